@@ -1,0 +1,99 @@
+#include "app/IniFile.h"
+
+#include "app/AtomicFile.h"
+#include "app/IniDocument.h"
+#include "app/SettingsError.h"
+
+#include <QFile>
+
+namespace app {
+
+namespace {
+
+IniDocument load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return IniDocument::parse(QByteArray());
+    return IniDocument::parse(file.readAll());
+}
+
+// For a write: a file that exists but cannot be read must not be replaced by one holding only
+// the new key.
+IniDocument loadForWriting(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return IniDocument::parse(QByteArray());
+    if (!file.open(QIODevice::ReadOnly))
+        throw SettingsError(QStringLiteral("Unable to write to %1").arg(path));
+    return IniDocument::parse(file.readAll());
+}
+
+void store(const QString &path, const IniDocument &document)
+{
+    if (!WriteFileAtomically(path, document.serialize()))
+        throw SettingsError(QStringLiteral("Unable to write to %1").arg(path));
+}
+
+} // namespace
+
+IniFile::IniFile(const QString &path) : m_path(path) {}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    return load(m_path).value(section, key).value_or(defaultValue);
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    const std::optional<QString> text = load(m_path).value(section, key);
+    if (!text)
+        return defaultValue;
+    bool ok = false;
+    const int value = text->toInt(&ok);
+    return ok ? value : defaultValue;
+}
+
+bool IniFile::sectionExists(const QString &section) const
+{
+    return load(m_path).hasSection(section);
+}
+
+bool IniFile::keyExists(const QString &section, const QString &key) const
+{
+    return load(m_path).value(section, key).has_value();
+}
+
+QStringList IniFile::sectionKeys(const QString &section) const
+{
+    return load(m_path).keys(section);
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    IniDocument document = loadForWriting(m_path);
+    document.setValue(section, key, value);
+    store(m_path, document);
+}
+
+void IniFile::writeInteger(const QString &section, const QString &key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::eraseSection(const QString &section)
+{
+    IniDocument document = loadForWriting(m_path);
+    if (document.removeSection(section))
+        store(m_path, document);
+}
+
+void IniFile::deleteKey(const QString &section, const QString &key)
+{
+    IniDocument document = loadForWriting(m_path);
+    if (document.removeKey(section, key))
+        store(m_path, document);
+}
+
+} // namespace app

@@ -1,0 +1,81 @@
+#include "app/LoginSettings.h"
+
+#include "app/AppPaths.h"
+#include "app/IniFile.h"
+#include "app/PasswordScrambler.h"
+#include "app/ScrambleKey.h"
+#include "app/SecretStore.h"
+
+#include <QFileInfo>
+
+namespace app {
+
+namespace {
+
+const QString kServer = QStringLiteral("Server");
+const QString kPassword = QStringLiteral("Password");
+// Set to 1 when the password of this file is held by the desktop's secret store; the file's
+// Password value is then empty. Older files without it keep their scrambled password.
+const QString kPasswordInSecretStore = QStringLiteral("PasswordInSecretStore");
+
+QString secretAccount(const QString &iniPath)
+{
+    return QFileInfo(iniPath).absoluteFilePath();
+}
+
+void writePassword(IniFile &ini, const QString &password)
+{
+    const QString account = secretAccount(ini.path());
+    if (!password.isEmpty() && SecretStore::instance().write(account, password)) {
+        ini.writeString(kServer, kPassword, QString());
+        ini.writeInteger(kServer, kPasswordInSecretStore, 1);
+        return;
+    }
+    ini.writeString(kServer, kPassword, ScramblePassword(password, scrambleKey()));
+    if (ini.keyExists(kServer, kPasswordInSecretStore)) {
+        ini.deleteKey(kServer, kPasswordInSecretStore);
+        SecretStore::instance().remove(account);
+    }
+}
+
+} // namespace
+
+void SaveSettingsTo(const QString &iniPath, const QString &languageFile, const LoginSettings &login,
+                    const QString &diskPath)
+{
+    IniFile ini(iniPath);
+    ini.writeString(QStringLiteral("Interface"), QStringLiteral("LanguageFile"), languageFile);
+    ini.writeString(kServer, QStringLiteral("ServerName"), login.serverName);
+    ini.writeString(kServer, QStringLiteral("Database"), login.database);
+    ini.writeString(kServer, QStringLiteral("WindowsAuth"), login.windowsAuth ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.writeString(kServer, QStringLiteral("Login"), login.login);
+    writePassword(ini, login.password);
+    ini.writeString(QStringLiteral("Settings"), QStringLiteral("DiskPath"), diskPath);
+}
+
+void SaveSettings(const QString &languageFile, const LoginSettings &login, const QString &diskPath)
+{
+    SaveSettingsTo(AppPaths::settingsFilePath(), languageFile, login, diskPath);
+}
+
+QString ReadStoredPassword(const QString &iniPath)
+{
+    const IniFile ini(iniPath);
+    if (ini.readInteger(kServer, kPasswordInSecretStore, 0) == 1)
+        return SecretStore::instance().read(secretAccount(iniPath)).value_or(QString());
+    return UnscramblePassword(ini.readString(kServer, kPassword), scrambleKey());
+}
+
+LoginSettings ReadLoginSettings(const QString &iniPath)
+{
+    const IniFile ini(iniPath);
+    LoginSettings settings;
+    settings.serverName = ini.readString(kServer, QStringLiteral("ServerName"));
+    settings.database = ini.readString(kServer, QStringLiteral("Database"));
+    settings.windowsAuth = ini.readString(kServer, QStringLiteral("WindowsAuth"), QStringLiteral("0")) == QLatin1String("1");
+    settings.login = ini.readString(kServer, QStringLiteral("Login"));
+    settings.password = ReadStoredPassword(iniPath);
+    return settings;
+}
+
+} // namespace app

@@ -1,0 +1,82 @@
+#include "app/Translation.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace app {
+
+namespace {
+
+// Blanks and control characters: everything up to and including the space.
+bool isBlankOrControl(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
+
+QString trimBlanksAndControls(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlankOrControl(text[begin]))
+        ++begin;
+    while (end > begin && isBlankOrControl(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+TranslationDictionary &translationDictionary()
+{
+    static TranslationDictionary dictionary;
+    return dictionary;
+}
+
+QString Translate(const QString &source)
+{
+    const TranslationDictionary &dictionary = translationDictionary();
+    const auto found = dictionary.constFind(source);
+    return found == dictionary.constEnd() ? source : found.value();
+}
+
+QString DecodeTextFile(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2));
+    return QStringDecoder(QStringConverter::System)(bytes);
+}
+
+TranslationDictionary ParseLanguageText(const QString &text)
+{
+    TranslationDictionary entries;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &rawLine : lines) {
+        const QString line = trimBlanksAndControls(rawLine);
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        QString key = trimBlanksAndControls(line.left(equals));
+        if (key.startsWith(QChar(0xFEFF)))
+            key.remove(0, 1);
+        if (key.isEmpty())
+            continue;
+        entries.insert(key, trimBlanksAndControls(line.mid(equals + 1)));
+    }
+    return entries;
+}
+
+void LoadLanguageFile(const QString &path)
+{
+    TranslationDictionary &dictionary = translationDictionary();
+    dictionary.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    dictionary = ParseLanguageText(DecodeTextFile(file.readAll()));
+}
+
+} // namespace app

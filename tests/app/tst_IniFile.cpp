@@ -1,0 +1,136 @@
+#include "app/IniFile.h"
+#include "app/SettingsError.h"
+#include "support/TemporaryProgramFolder.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using app::IniFile;
+
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void readsTheDialectOfFilesWrittenByOthers()
+    {
+        testsupport::TemporaryProgramFolder folder;
+        const QString path = folder.writeFile(QStringLiteral("a.ini"),
+                                              "\xEF\xBB\xBF; comment\r\n[server]\r\n  LOGIN =  sa  \r\n\r\n"
+                                              "[Other]\r\nx=1\r\n[TOOLBAR]\r\nToolButton1=abc\r\n");
+        const IniFile ini(path);
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Login")), QStringLiteral("sa"));
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Missing"), QStringLiteral("d")),
+                 QStringLiteral("d"));
+        QCOMPARE(ini.readString(QStringLiteral("Nowhere"), QStringLiteral("x"), QStringLiteral("d")), QStringLiteral("d"));
+        QCOMPARE(ini.readInteger(QStringLiteral("TOOLBAR"), QStringLiteral("ToolButton1"), 1), 1);
+        QCOMPARE(ini.readInteger(QStringLiteral("other"), QStringLiteral("X"), 5), 1);
+        QCOMPARE(ini.sectionKeys(QStringLiteral("OTHER")), QStringList{QStringLiteral("x")});
+        QVERIFY(!IniFile(folder.filePath(QStringLiteral("none.ini"))).sectionExists(QStringLiteral("Server")));
+    }
+
+    void writeKeepsTheRestOfTheFile()
+    {
+        testsupport::TemporaryProgramFolder folder;
+        const QByteArray original = "\xEF\xBB\xBF; keep me\r\n[Server]\r\nlogin=old\r\n\r\n# also me\r\n[Settings]\r\nDiskPath=/x\r\n";
+        const QString path = folder.writeFile(QStringLiteral("a.ini"), original);
+        IniFile ini(path);
+        ini.writeString(QStringLiteral("SERVER"), QStringLiteral("Login"), QStringLiteral("new"));
+        ini.writeString(QStringLiteral("Server"), QStringLiteral("Password"), QStringLiteral("AB"));
+        ini.writeString(QStringLiteral("Interface"), QStringLiteral("LanguageFile"), QStringLiteral("/l/lang_en.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("\xEF\xBB\xBF; keep me\r\n[Server]\r\nlogin=new\r\nPassword=AB\r\n\r\n"
+                                            "# also me\r\n[Settings]\r\nDiskPath=/x\r\n\r\n"
+                                            "[Interface]\r\nLanguageFile=/l/lang_en.txt\r\n"));
+    }
+
+    void removesSectionsAndKeys()
+    {
+        testsupport::TemporaryProgramFolder folder;
+        IniFile ini(folder.filePath(QStringLiteral("new.ini")));
+        ini.writeInteger(QStringLiteral("USERBTN_1"), QStringLiteral("Hint"), 1);
+        ini.writeInteger(QStringLiteral("USERBTN_2"), QStringLiteral("Hint"), 2);
+        ini.writeInteger(QStringLiteral("TOOLBAR"), QStringLiteral("USERBTN_2"), 0);
+        ini.eraseSection(QStringLiteral("userbtn_1"));
+        ini.deleteKey(QStringLiteral("toolbar"), QStringLiteral("userbtn_2"));
+        QVERIFY(!ini.sectionExists(QStringLiteral("USERBTN_1")));
+        QVERIFY(ini.sectionExists(QStringLiteral("USERBTN_2")));
+        QVERIFY(!ini.keyExists(QStringLiteral("TOOLBAR"), QStringLiteral("USERBTN_2")));
+    }
+
+    void newFileIsPrivateToItsOwner()
+    {
+        testsupport::TemporaryProgramFolder folder;
+        IniFile ini(folder.filePath(QStringLiteral("Morvex.ini")));
+        ini.writeString(QStringLiteral("Server"), QStringLiteral("Password"), QStringLiteral("0A"));
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(ini.path()).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 0777, mode_t(0600));
+    }
+
+    void unwritableFolderFailsAndLosesNothing()
+    {
+        if (geteuid() == 0)
+            QSKIP("root writes into read-only folders");
+        testsupport::TemporaryProgramFolder folder;
+        IniFile ini(folder.filePath(QStringLiteral("Morvex.ini")));
+        ini.writeString(QStringLiteral("Server"), QStringLiteral("ServerName"), QStringLiteral("one"));
+        QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        try {
+            ini.writeString(QStringLiteral("Server"), QStringLiteral("Login"), QStringLiteral("two"));
+            QFAIL("the write should have failed");
+        } catch (const app::SettingsError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Unable to write to ") + ini.path());
+        }
+        QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("ServerName")), QStringLiteral("one"));
+        QVERIFY(!ini.keyExists(QStringLiteral("Server"), QStringLiteral("Login")));
+    }
+
+    void fullDiskLeavesTheFileWhole()
+    {
+        testsupport::TemporaryProgramFolder folder;
+        IniFile ini(folder.filePath(QStringLiteral("Morvex.ini")));
+        ini.writeString(QStringLiteral("Server"), QStringLiteral("ServerName"), QStringLiteral("one"));
+        QFile file(ini.path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        // A file-size limit makes writes fail like a full disk does, for root as well.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limited = saved;
+        limited.rlim_cur = rlim_t(before.size() + 8);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        bool failed = false;
+        try {
+            ini.writeString(QStringLiteral("Settings"), QStringLiteral("DiskPath"), QString(200, QLatin1Char('x')));
+        } catch (const app::SettingsError &error) {
+            failed = error.message() == QStringLiteral("Unable to write to ") + ini.path();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        QVERIFY(failed);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Morvex.ini")});
+    }
+
+    void pathThatIsNotAFileFails()
+    {
+        testsupport::TemporaryProgramFolder folder;
+        // A profile name with a path separator points into a folder that does not exist.
+        IniFile ini(folder.filePath(QStringLiteral("Morvex_a/b.ini")));
+        QVERIFY_THROWS_EXCEPTION(app::SettingsError,
+                                 ini.writeString(QStringLiteral("Server"), QStringLiteral("Login"), QStringLiteral("x")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_IniFile.moc"
