@@ -1,5 +1,8 @@
-# cmake -DOUTPUT=file -DFRAGMENTS=a;b;c -P JoinLanguageFragments.cmake
-# Writes one UTF-8 file with a byte-order mark; each fragment's own mark is dropped.
+# cmake -DOUTPUT=file -DFRAGMENT_DIR=dir -P JoinLanguageFragments.cmake
+# Writes the *.txt files of the folder, sorted by name, as one UTF-8 file with a byte-order mark;
+# each fragment's own mark is dropped.
+file(GLOB FRAGMENTS ${FRAGMENT_DIR}/*.txt)
+list(SORT FRAGMENTS)
 string(ASCII 239 187 191 bom)
 set(content "${bom}")
 foreach(fragment IN LISTS FRAGMENTS)

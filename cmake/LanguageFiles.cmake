@@ -10,7 +10,7 @@ set(MORVEX_LANG_OUTPUTS ${CMAKE_BINARY_DIR}/bin/lang_en.txt)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/bin/lang_en.txt
   COMMAND ${CMAKE_COMMAND} -DOUTPUT=${CMAKE_BINARY_DIR}/bin/lang_en.txt
-          "-DFRAGMENTS=${MORVEX_EN_FRAGMENTS}" -P ${CMAKE_SOURCE_DIR}/cmake/JoinLanguageFragments.cmake
+          -DFRAGMENT_DIR=${CMAKE_SOURCE_DIR}/lang/en -P ${CMAKE_SOURCE_DIR}/cmake/JoinLanguageFragments.cmake
   DEPENDS ${MORVEX_EN_FRAGMENTS} ${CMAKE_SOURCE_DIR}/cmake/JoinLanguageFragments.cmake
   COMMENT "Joining lang/en into lang_en.txt")
 foreach(file IN LISTS MORVEX_PLAIN_LANGUAGE_FILES)
