@@ -1,0 +1,45 @@
+#include "app/gui/LanguageMenu.h"
+
+#include "app/AppPaths.h"
+#include "app/LanguageNames.h"
+
+#include <QActionGroup>
+#include <QDir>
+#include <QMenu>
+#include <QRegularExpression>
+
+namespace app {
+
+void BuildLanguageMenu(QMenu *language1, const std::function<void(QAction *)> &onSelect)
+{
+    language1->clear();
+    const QDir folder(AppPaths::executableFolder());
+    static const QRegularExpression pattern(QStringLiteral("^lang_.*\\.txt$"), QRegularExpression::CaseInsensitiveOption);
+    auto *group = new QActionGroup(language1);
+    group->setExclusive(true);
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    for (const QString &name : names) {
+        if (!pattern.match(name).hasMatch())
+            continue;
+        QAction *item = language1->addAction(LanguageDisplayName(name));
+        item->setToolTip(folder.filePath(name));
+        item->setCheckable(true);
+        group->addAction(item);
+        QObject::connect(item, &QAction::triggered, language1, [item, onSelect] { onSelect(item); });
+    }
+    if (language1->actions().isEmpty()) {
+        QAction *none = language1->addAction(QStringLiteral("(no language files found)"));
+        none->setEnabled(false);
+    }
+}
+
+void CheckLanguageItem(QMenu *language1, const QString &languageFile)
+{
+    const QList<QAction *> items = language1->actions();
+    for (QAction *item : items) {
+        if (item->isCheckable())
+            item->setChecked(item->toolTip().compare(languageFile, Qt::CaseInsensitive) == 0);
+    }
+}
+
+} // namespace app
