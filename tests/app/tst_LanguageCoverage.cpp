@@ -56,7 +56,7 @@ private Q_SLOTS:
         QVERIFY(!english.isEmpty());
 
         QStringList missing;
-        static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"));
+        static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
         QDirIterator files(qEnvironmentVariable("MORVEX_SOURCE_DIR") + QStringLiteral("/src"),
                            {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
