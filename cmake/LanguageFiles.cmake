@@ -12,7 +12,8 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DOUTPUT=${CMAKE_BINARY_DIR}/bin/lang_en.txt
           -DFRAGMENT_DIR=${CMAKE_SOURCE_DIR}/lang/en -P ${CMAKE_SOURCE_DIR}/cmake/JoinLanguageFragments.cmake
   DEPENDS ${MORVEX_EN_FRAGMENTS} ${CMAKE_SOURCE_DIR}/cmake/JoinLanguageFragments.cmake
-  COMMENT "Joining lang/en into lang_en.txt")
+  COMMENT "Joining lang/en into lang_en.txt"
+  VERBATIM)
 foreach(file IN LISTS MORVEX_PLAIN_LANGUAGE_FILES)
   get_filename_component(name ${file} NAME)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bin/${name}
