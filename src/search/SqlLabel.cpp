@@ -1,7 +1,6 @@
 #include "search/SqlLabel.h"
 
 #include "app/Translation.h"
-#include "db/SqlText.h"
 
 namespace search {
 
@@ -16,7 +15,9 @@ QString SqlLabel(const QString &label)
         --end;
     const QString words = label.mid(begin, end - begin);
     const QString translated = words.isEmpty() ? words : app::Translate(words);
-    return db::sqlLiteral(label.left(begin) + translated + label.mid(end));
+    QString text = label.left(begin) + translated + label.mid(end);
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("N'") + text + QLatin1Char('\'');
 }
 
 } // namespace search
