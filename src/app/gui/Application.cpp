@@ -1,17 +1,30 @@
 #include "app/gui/Application.h"
 
-#include <QApplication>
-#include <QMainWindow>
+#include "app/gui/CommandRunner.h"
+#include "app/gui/MainWindow.h"
 
 namespace app {
 
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowCommandError(activeWindow(), std::current_exception());
+        return false;
+    }
+}
+
 int runApplication(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvex"));
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("Form2"));
-    window.setMinimumSize(1020, 420);
+    QApplication::setApplicationDisplayName(QStringLiteral("Database searching system"));
+    MainWindow window;
     window.show();
     return QApplication::exec();
 }

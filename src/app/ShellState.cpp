@@ -1,0 +1,11 @@
+#include "app/ShellState.h"
+
+namespace app {
+
+ShellState &shellState()
+{
+    static ShellState state;
+    return state;
+}
+
+} // namespace app

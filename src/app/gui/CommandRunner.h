@@ -1,0 +1,25 @@
+#pragma once
+
+#include <exception>
+
+class QWidget;
+
+namespace app {
+
+// The application's general error display: shows the message of an exception that left a
+// command in an error box owned by `parent`. The program stays usable.
+void ShowCommandError(QWidget *parent, std::exception_ptr error);
+
+// Runs a command and shows whatever exception escapes it. Commands that catch their own errors
+// show their own messages; everything else ends up here.
+template <class F>
+void RunCommand(QWidget *parent, F &&command)
+{
+    try {
+        command();
+    } catch (...) {
+        ShowCommandError(parent, std::current_exception());
+    }
+}
+
+} // namespace app

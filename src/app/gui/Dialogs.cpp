@@ -1,0 +1,152 @@
+#include "app/gui/Dialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace app {
+
+namespace {
+
+Dialogs::Responder &responder()
+{
+    static Dialogs::Responder instance;
+    return instance;
+}
+
+QString defaultCaption()
+{
+    return QApplication::applicationDisplayName().isEmpty() ? QApplication::applicationName()
+                                                            : QApplication::applicationDisplayName();
+}
+
+QMessageBox::Icon boxIcon(DialogRequest::Icon icon)
+{
+    switch (icon) {
+    case DialogRequest::InformationIcon:
+        return QMessageBox::Information;
+    case DialogRequest::WarningIcon:
+        return QMessageBox::Warning;
+    case DialogRequest::ErrorIcon:
+        return QMessageBox::Critical;
+    case DialogRequest::QuestionIcon:
+        return QMessageBox::Question;
+    case DialogRequest::NoIcon:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QVariant respond(const DialogRequest &request)
+{
+    return responder()(request);
+}
+
+void message(QWidget *parent, DialogRequest::Kind kind, DialogRequest::Icon icon, const QString &text,
+             const QString &caption)
+{
+    DialogRequest request{kind, caption.isEmpty() ? defaultCaption() : caption, text, {}, {}, icon};
+    if (responder()) {
+        respond(request);
+        return;
+    }
+    QMessageBox box(boxIcon(icon), request.caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+int askBox(QWidget *parent, const DialogRequest &request, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(boxIcon(request.icon), request.caption, request.text, buttons, parent);
+    return box.exec();
+}
+
+} // namespace
+
+void Dialogs::information(QWidget *parent, const QString &text, const QString &caption)
+{
+    message(parent, DialogRequest::Information, DialogRequest::InformationIcon, text, caption);
+}
+
+void Dialogs::warning(QWidget *parent, const QString &text, const QString &caption)
+{
+    message(parent, DialogRequest::Warning, DialogRequest::WarningIcon, text, caption);
+}
+
+void Dialogs::error(QWidget *parent, const QString &text, const QString &caption)
+{
+    message(parent, DialogRequest::Error, DialogRequest::ErrorIcon, text, caption);
+}
+
+bool Dialogs::confirm(QWidget *parent, const QString &text, const QString &caption, DialogRequest::Icon icon)
+{
+    const DialogRequest request{DialogRequest::Confirmation, caption, text, {}, {}, icon};
+    if (responder())
+        return respond(request).toBool();
+    return askBox(parent, request, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+Dialogs::Answer Dialogs::question(QWidget *parent, const QString &text, const QString &caption,
+                                  DialogRequest::Icon icon)
+{
+    const DialogRequest request{DialogRequest::Question, caption, text, {}, {}, icon};
+    if (responder()) {
+        const QVariant answer = respond(request);
+        return answer.isValid() ? static_cast<Answer>(answer.toInt()) : Cancel;
+    }
+    switch (askBox(parent, request, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return Yes;
+    case QMessageBox::No:
+        return No;
+    default:
+        return Cancel;
+    }
+}
+
+QString Dialogs::openFileName(QWidget *parent, const QString &caption, const QString &directory,
+                              const QString &filter)
+{
+    const DialogRequest request{DialogRequest::OpenFile, caption, {}, directory, filter, DialogRequest::NoIcon};
+    if (responder())
+        return respond(request).toString();
+    return QFileDialog::getOpenFileName(parent, caption, directory, filter);
+}
+
+QString Dialogs::saveFileName(QWidget *parent, const QString &caption, const QString &directory,
+                              const QString &filter)
+{
+    const DialogRequest request{DialogRequest::SaveFile, caption, {}, directory, filter, DialogRequest::NoIcon};
+    if (responder())
+        return respond(request).toString();
+    return QFileDialog::getSaveFileName(parent, caption, directory, filter);
+}
+
+QString Dialogs::folder(QWidget *parent, const QString &caption, const QString &directory)
+{
+    const DialogRequest request{DialogRequest::Folder, caption, {}, directory, {}, DialogRequest::NoIcon};
+    if (responder())
+        return respond(request).toString();
+    return QFileDialog::getExistingDirectory(parent, caption, directory);
+}
+
+bool Dialogs::openWithDefaultApplication(const QString &path)
+{
+    const DialogRequest request{DialogRequest::OpenWithDefaultApplication, {}, path, {}, {}, DialogRequest::NoIcon};
+    if (responder())
+        return respond(request).toBool();
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void Dialogs::installResponder(Responder newResponder)
+{
+    responder() = std::move(newResponder);
+}
+
+bool Dialogs::hasResponder()
+{
+    return static_cast<bool>(responder());
+}
+
+} // namespace app

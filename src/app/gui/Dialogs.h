@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+class QWidget;
+
+namespace app {
+
+// What a dialog asks; handed to the test responder instead of showing a window.
+struct DialogRequest
+{
+    enum Kind { Information, Warning, Error, Confirmation, Question, OpenFile, SaveFile, Folder, OpenWithDefaultApplication };
+    enum Icon { NoIcon, InformationIcon, WarningIcon, ErrorIcon, QuestionIcon };
+
+    Kind kind = Information;
+    QString caption;
+    QString text; // message text, or the path to open with the default application
+    QString directory;
+    QString filter;
+    Icon icon = NoIcon;
+};
+
+// Every message box, chooser and "open with the default application" of the program goes through
+// here, so that tests can answer them without a window or a program being started.
+class Dialogs
+{
+public:
+    // Buttons of a question box and its answer.
+    enum Answer { Yes, No, Cancel };
+
+    static void information(QWidget *parent, const QString &text, const QString &caption = {});
+    static void warning(QWidget *parent, const QString &text, const QString &caption = {});
+    static void error(QWidget *parent, const QString &text, const QString &caption = {});
+    // Yes/No box; true only for Yes (closing the box counts as No).
+    static bool confirm(QWidget *parent, const QString &text, const QString &caption,
+                        DialogRequest::Icon icon = DialogRequest::QuestionIcon);
+    // Yes/No/Cancel box.
+    static Answer question(QWidget *parent, const QString &text, const QString &caption,
+                           DialogRequest::Icon icon = DialogRequest::QuestionIcon);
+    // Empty when the user cancels.
+    static QString openFileName(QWidget *parent, const QString &caption, const QString &directory = {},
+                                const QString &filter = {});
+    static QString saveFileName(QWidget *parent, const QString &caption, const QString &directory = {},
+                                const QString &filter = {});
+    static QString folder(QWidget *parent, const QString &caption, const QString &directory = {});
+    // Opens a file with the program the desktop associates with its type; false when that failed.
+    static bool openWithDefaultApplication(const QString &path);
+
+    // Tests: the responder receives every request and returns the answer — nothing for a
+    // message, a bool for a confirmation, an Answer for a question, a path for a chooser, a bool
+    // for opening a file. An empty function restores the real dialogs.
+    using Responder = std::function<QVariant(const DialogRequest &)>;
+    static void installResponder(Responder responder);
+    static bool hasResponder();
+};
+
+} // namespace app

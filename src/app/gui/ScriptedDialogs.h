@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/gui/Dialogs.h"
+
+#include <QList>
+#include <QVariant>
+
+namespace app {
+
+// For tests: while alive, answers every dialog of the program instead of showing it, and records
+// what was asked. Answers are taken from the queue in order; when the queue is empty a
+// confirmation is refused, a question cancelled, a chooser cancelled and opening a file
+// reported as done — so an unexpected dialog never changes anything.
+class ScriptedDialogs
+{
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs();
+    ScriptedDialogs(const ScriptedDialogs &) = delete;
+    ScriptedDialogs &operator=(const ScriptedDialogs &) = delete;
+
+    // The next dialog gets this answer (see Dialogs::Responder for the type per kind).
+    void queueAnswer(const QVariant &answer) { m_answers.append(answer); }
+
+    const QList<DialogRequest> &requests() const { return m_requests; }
+    // Texts of the requests of one kind, in order.
+    QStringList texts(DialogRequest::Kind kind) const;
+    // Texts of all message boxes (information, warning, error).
+    QStringList messages() const;
+    void clear() { m_requests.clear(); }
+
+private:
+    QVariant answer(const DialogRequest &request);
+
+    QList<DialogRequest> m_requests;
+    QList<QVariant> m_answers;
+};
+
+} // namespace app

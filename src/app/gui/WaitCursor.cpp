@@ -1,0 +1,18 @@
+#include "app/gui/WaitCursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace app {
+
+WaitCursor::WaitCursor()
+{
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+WaitCursor::~WaitCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace app
