@@ -1,0 +1,60 @@
+#pragma once
+
+#include "support/TdsReply.h"
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace testsupport {
+
+// A TDS 7.4 server for tests and benchmarks, reached through the real FreeTDS ODBC driver over loopback.
+// It listens on 127.0.0.1 on an ephemeral port in a thread of its own (one more thread per client
+// connection) and answers each request with the first scripted reply whose pattern matches the SQL:
+// the batch text, or the statement of sp_executesql / sp_prepexec / sp_execute, or the procedure name of
+// any other RPC. A request that nothing matches gets the error "no scripted answer for: <sql>".
+// "USE [x]" is handled by the server itself against the databases it knows (error 911 for others).
+// Session options that the driver sends on its own are answered with a plain DONE and not logged.
+class ScriptedTdsServer
+{
+public:
+    ScriptedTdsServer();
+    ~ScriptedTdsServer();
+    ScriptedTdsServer(const ScriptedTdsServer &) = delete;
+    ScriptedTdsServer &operator=(const ScriptedTdsServer &) = delete;
+
+    quint16 port() const;
+    // Accepted credentials; "sa" / "secret" unless set. The user name is compared without regard to case.
+    void setLogin(const QString &user, const QString &password);
+    // The databases the server knows; the first is the login's default. "master" unless set.
+    void setDatabases(const QStringList &databases);
+    // The server collation: Cyrillic_General_CI_AS (code page 1251, the default) or, with false,
+    // SQL_Latin1_General_CP1_CI_AS (1252). Decides how varchar values are encoded. Set before connecting.
+    void setCyrillicCollation(bool cyrillic);
+
+    // The first added match wins.
+    void answer(const QRegularExpression &sqlPattern, const TdsReply &reply);
+    void answer(const QString &sqlContains, const TdsReply &reply);
+    void clearAnswers();
+
+    // Requests in arrival order, over all connections.
+    QList<TdsRequest> requests() const;
+    void clearRequests();
+    // Logins that succeeded, and ATTENTION (cancel) messages received, since the server started.
+    int loginCount() const;
+    int attentionCount() const;
+
+    // Provider=SQLOLEDB.1;…;Data Source=127.0.0.1,<port> with the scripted credentials.
+    QString oledbConnectionString(const QString &database = {}) const;
+    // DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=<port>;UID=…;PWD=…;DATABASE=…;TDS_Version=7.4;ClientCharset=UTF-8
+    QString odbcConnectionString(const QString &database = {}) const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace testsupport

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace testsupport {
+
+// Column types the scripted server can send. Lengths are in characters for the string types;
+// NVarCharMax / VarCharMax travel as partially length-prefixed (max) values.
+enum class TdsType { Int, BigInt, Bit, Float, Decimal, DateTime, NVarChar, VarChar, NVarCharMax, VarCharMax,
+                     SmallInt, TinyInt, Date, DateTime2 };
+
+struct TdsColumn
+{
+    QString name;
+    TdsType type = TdsType::Int;
+    int length = 0;    // characters for NVarChar/VarChar; 0 = 4000 / 8000
+    int precision = 0; // Decimal; 0 = 18
+    int scale = 0;     // Decimal; DateTime2 fractional digits (0 = 7)
+};
+
+// What the server sends back for one request, in order. Every result set, row count and error
+// ends with its own DONE token; all but the last carry the "more results follow" bit.
+// A NULL value in a row is an invalid (or null) QVariant.
+class TdsReply
+{
+public:
+    using RowGenerator = std::function<QVariantList(qint64 row)>;
+
+    struct Item
+    {
+        enum class Kind { ResultSet, GeneratedRows, RepeatedRows, RowCount, Error, Info, Delay, Drop };
+        Kind kind = Kind::RowCount;
+        QList<TdsColumn> columns;
+        QList<QVariantList> rows;
+        RowGenerator generator;
+        qint64 count = 0;
+        int number = 0;
+        QString message;
+        int severity = 0;
+        int state = 1;
+        int milliseconds = 0;
+    };
+
+    TdsReply &resultSet(const QList<TdsColumn> &columns, const QList<QVariantList> &rows);
+    // A large result made row by row while it is sent, so that memory stays flat.
+    TdsReply &generatedRows(const QList<TdsColumn> &columns, qint64 count, RowGenerator generator);
+    // A large result that repeats the given rows (cycling) until count rows went out; each distinct row
+    // is encoded once, so the server is never the bottleneck of a fetch benchmark.
+    TdsReply &repeatedRows(const QList<TdsColumn> &columns, const QList<QVariantList> &rows, qint64 count);
+    // A statement that changed n rows (DONE with the count bit).
+    TdsReply &rowCount(qint64 n);
+    TdsReply &error(int number, const QString &message, int severity = 16, int state = 1);
+    TdsReply &info(int number, const QString &message);
+    // Waits before the next item; the connection keeps reading, so an attention ends the wait.
+    TdsReply &delay(int milliseconds);
+    // Closes the connection at this point of the reply.
+    TdsReply &dropConnection();
+
+    const QList<Item> &items() const { return m_items; }
+
+private:
+    QList<Item> m_items;
+};
+
+struct TdsParameter
+{
+    QString name;         // "@P1"
+    QString declaredType; // "int", "nvarchar(4000)", "nvarchar(max)", "decimal(18,2)"...
+    QVariant value;       // invalid for NULL
+};
+
+struct TdsRequest
+{
+    bool rpc = false;
+    QString sql;       // batch text, or the statement of sp_executesql / sp_prepexec / sp_execute
+    QString procedure; // RPC: "sp_executesql", "sp_prepexec", "sp_execute" or the procedure's name
+    QList<TdsParameter> parameters; // RPC: the statement's own parameters (not the handle/text/declaration)
+    QString database;  // current database when the request arrived
+    bool transaction = false; // a transaction-manager request; sql reads "BEGIN TRANSACTION" etc.
+};
+
+} // namespace testsupport

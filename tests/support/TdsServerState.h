@@ -1,0 +1,42 @@
+#pragma once
+
+#include "support/TdsReply.h"
+#include "support/TdsTokenWriter.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <mutex>
+#include <optional>
+
+namespace testsupport::tds {
+
+// What the listener and its connections share: the scripted answers, the accepted credentials and
+// databases, and the log of requests. Every member is guarded by the mutex.
+struct TdsServerState
+{
+    struct Rule
+    {
+        QRegularExpression pattern;
+        QString contains;
+        TdsReply reply;
+    };
+
+    mutable std::mutex mutex;
+    QString user = QStringLiteral("sa");
+    QString password = QStringLiteral("secret");
+    QStringList databases{QStringLiteral("master")};
+    Collation collation = cyrillicCollation();
+    QList<Rule> rules;
+    QList<TdsRequest> requests;
+    int attentions = 0;
+    int connections = 0;
+    int stopFd = -1; // an eventfd that turns readable when the server shuts down
+
+    std::optional<TdsReply> findReply(const QString &text) const;
+    void record(const TdsRequest &request);
+    // The name as listed (case-insensitively found), or empty when the database is unknown.
+    QString knownDatabase(const QString &name) const;
+};
+
+} // namespace testsupport::tds

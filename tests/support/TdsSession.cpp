@@ -1,0 +1,486 @@
+#include "support/TdsSession.h"
+
+#include "support/TdsBytes.h"
+#include "support/TdsLogin7Parser.h"
+#include "support/TdsRpcParser.h"
+#include "support/TdsServerState.h"
+#include "support/TdsTokenWriter.h"
+
+#include <QRegularExpression>
+#include <QtDebug>
+
+namespace testsupport::tds {
+
+namespace {
+
+const QString kServerName = QStringLiteral("SCRIPTED");
+constexpr qsizetype kFlushThreshold = 64 * 1024;
+constexpr quint16 kSelectCommand = 0xC1;
+
+namespace envchange {
+constexpr quint8 Database = 1, Language = 2, PacketSize = 4, Collation = 7, BeginTransaction = 8,
+                 CommitTransaction = 9, RollbackTransaction = 10;
+}
+
+bool writesDone(TdsReply::Item::Kind kind)
+{
+    using K = TdsReply::Item::Kind;
+    return kind == K::ResultSet || kind == K::GeneratedRows || kind == K::RepeatedRows || kind == K::RowCount
+           || kind == K::Error;
+}
+
+QString unbracket(QString name)
+{
+    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+        return name.mid(1, name.size() - 2).replace(QStringLiteral("]]"), QStringLiteral("]"));
+    return name;
+}
+
+// Statements the driver sends on its own (session options); they get a plain DONE and stay out of the log.
+bool isDriverHousekeeping(const QString &sql)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*(SET\s+(TEXTSIZE|QUOTED_IDENTIFIER|ANSI_\w+|CONCAT_NULL_YIELDS_NULL|ARITHABORT|)"
+                       R"(NOCOUNT|IMPLICIT_TRANSACTIONS|TRANSACTION\s+ISOLATION\s+LEVEL|LOCK_TIMEOUT)\b[^;]*;?\s*)+$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(sql).hasMatch();
+}
+
+QString stripOutputKeyword(QString type)
+{
+    static const QRegularExpression output(QStringLiteral(R"(\s+(output|out)\s*$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return type.remove(output).trimmed();
+}
+
+} // namespace
+
+TdsSession::TdsSession(int fd, TdsServerState &state) : m_state(state), m_socket(fd, state.stopFd)
+{
+    std::lock_guard lock(m_state.mutex);
+    m_collation = m_state.collation;
+}
+
+void TdsSession::run()
+{
+    try {
+        for (;;) {
+            const TdsMessage message = m_socket.readMessage();
+            switch (message.type) {
+            case packet::PreLogin:
+                preLogin();
+                break;
+            case packet::Login7:
+                if (!login(message.body)) {
+                    m_socket.drop();
+                    return;
+                }
+                break;
+            case packet::SqlBatch:
+                sqlBatch(message.body);
+                break;
+            case packet::Rpc:
+                rpc(message.body);
+                break;
+            case packet::TransactionManager:
+                transaction(message.body);
+                break;
+            case packet::Attention:
+                attention();
+                break;
+            default:
+                qWarning("scripted TDS server: unexpected message type 0x%02x", message.type);
+                m_socket.drop();
+                return;
+            }
+            if (m_dropped)
+                return;
+        }
+    } catch (const TdsConnectionClosed &) {
+        // The client left or the server stops; nothing more to answer.
+    } catch (const TdsProtocolError &error) {
+        qWarning("scripted TDS server: %s", error.what());
+        m_socket.drop();
+    }
+}
+
+void TdsSession::preLogin()
+{
+    // VERSION, ENCRYPTION (not supported: the client goes on without TLS), INSTOPT, THREADID, MARS (off).
+    const quint8 options[][2] = {{0x00, 6}, {0x01, 1}, {0x02, 1}, {0x03, 0}, {0x04, 1}};
+    QByteArray &out = m_socket.out();
+    ByteWriter w(out);
+    quint16 offset = quint16(std::size(options) * 5 + 1);
+    for (const auto &option : options) {
+        w.u8(option[0]);
+        w.u16be(offset);
+        w.u16be(option[1]);
+        offset += option[1];
+    }
+    w.u8(0xFF);
+    w.u8(16); // server version 16.0.1000.0
+    w.u8(0);
+    w.u16be(1000);
+    w.u16be(0);
+    w.u8(0x02); // ENCRYPT_NOT_SUP
+    w.u8(0x00);
+    w.u8(0x00);
+    m_socket.flush(true);
+}
+
+bool TdsSession::login(const QByteArray &body)
+{
+    const Login7 request = parseLogin7(body);
+    QString user, password, defaultDatabase;
+    Collation collation;
+    {
+        std::lock_guard lock(m_state.mutex);
+        user = m_state.user;
+        password = m_state.password;
+        defaultDatabase = m_state.databases.value(0, QStringLiteral("master"));
+        collation = m_collation;
+    }
+    TdsTokenWriter w(m_socket.out(), collation);
+    const QString database = request.database.isEmpty() ? defaultDatabase : m_state.knownDatabase(request.database);
+    const bool credentialsOk = !request.integratedSecurity && request.userName.compare(user, Qt::CaseInsensitive) == 0
+                               && request.password == password;
+    if (!credentialsOk || database.isEmpty()) {
+        if (credentialsOk)
+            w.message(true, 4060, 1, 11,
+                      QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
+                          .arg(request.database),
+                      kServerName);
+        w.message(true, 18456, 1, 14, QStringLiteral("Login failed for user '%1'.").arg(request.userName),
+                  kServerName);
+        w.done(token::Done, done::Error);
+        m_socket.flush(true);
+        return false;
+    }
+
+    const int packetSize = (request.packetSize >= 512 && request.packetSize <= 32767) ? int(request.packetSize) : 4096;
+    m_database = database;
+    m_loginDatabase = database;
+    w.envChangeString(envchange::Database, database, QStringLiteral("master"));
+    w.message(false, 5701, 2, 0, QStringLiteral("Changed database context to '%1'.").arg(database), kServerName);
+    w.envChangeBytes(envchange::Collation,
+                     QByteArray(reinterpret_cast<const char *>(collation.bytes.data()), 5), QByteArray());
+    w.envChangeString(envchange::Language, QStringLiteral("us_english"), QString());
+    w.message(false, 5703, 1, 0, QStringLiteral("Changed language setting to us_english."), kServerName);
+    w.loginAck(QStringLiteral("Microsoft SQL Server"), 16, 0, 1000);
+    w.envChangeString(envchange::PacketSize, QString::number(packetSize), QStringLiteral("4096"));
+    w.done(token::Done, done::Final);
+    m_socket.flush(true);
+    m_socket.setPacketSize(packetSize);
+    m_loggedIn = true;
+    {
+        std::lock_guard lock(m_state.mutex);
+        ++m_state.connections;
+    }
+    return true;
+}
+
+TdsReply TdsSession::replyFor(const QString &text)
+{
+    if (auto reply = m_state.findReply(text))
+        return *reply;
+    return TdsReply().error(50000, QStringLiteral("no scripted answer for: %1").arg(text));
+}
+
+void TdsSession::useDatabase(const QString &name, bool *failed)
+{
+    TdsTokenWriter w(m_socket.out(), m_collation);
+    const QString known = m_state.knownDatabase(name);
+    if (known.isEmpty()) {
+        w.message(true, 911, 1, 16,
+                  QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.")
+                      .arg(name),
+                  kServerName);
+        *failed = true;
+        return;
+    }
+    w.envChangeString(envchange::Database, known, m_database);
+    w.message(false, 5701, 2, 0, QStringLiteral("Changed database context to '%1'.").arg(known), kServerName);
+    m_database = known;
+    *failed = false;
+}
+
+void TdsSession::sqlBatch(const QByteArray &body)
+{
+    const QString text = parseSqlBatch(body);
+    TdsTokenWriter w(m_socket.out(), m_collation);
+    if (isDriverHousekeeping(text)) {
+        w.done(token::Done, done::Final);
+        m_socket.flush(true);
+        return;
+    }
+    TdsRequest request;
+    request.sql = text;
+    request.database = m_database;
+    m_state.record(request);
+
+    static const QRegularExpression use(QStringLiteral(R"(^\s*use\s+(\[(?:[^\]]|\]\])+\]|[^\s;\[\]]+)\s*;?)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = use.match(text);
+    if (match.hasMatch()) {
+        const bool restFollows = !text.mid(match.capturedEnd()).trimmed().isEmpty();
+        bool failed = false;
+        useDatabase(unbracket(match.captured(1)), &failed);
+        w.done(token::Done, failed ? done::Error : (restFollows ? done::More : done::Final));
+        if (failed || !restFollows) {
+            m_socket.flush(true);
+            return;
+        }
+    }
+
+    bool hadError = false;
+    switch (play(replyFor(text), token::Done, false, &hadError)) {
+    case Outcome::Completed:
+        m_socket.flush(true);
+        break;
+    case Outcome::Attention:
+        finishWithAttention();
+        break;
+    case Outcome::Dropped:
+        break;
+    }
+}
+
+void TdsSession::rpc(const QByteArray &body)
+{
+    const QList<RpcCall> calls = parseRpcRequest(body);
+    TdsTokenWriter w(m_socket.out(), m_collation);
+    for (qsizetype c = 0; c < calls.size(); ++c) {
+        const RpcCall &call = calls[c];
+        const QString procedure = call.procedure.toLower();
+        TdsRequest request;
+        request.rpc = true;
+        request.procedure = call.procedure;
+        request.database = m_database;
+        QList<RpcParameter> values = call.parameters;
+        QString declarations;
+        int returnHandle = -1;
+        bool answer = true;
+        bool record = true;
+        auto param = [&](int i) { return i < call.parameters.size() ? call.parameters[i].value : QVariant(); };
+        if (procedure == QLatin1String("sp_executesql")) {
+            request.sql = param(0).toString();
+            declarations = param(1).toString();
+            values = call.parameters.mid(2);
+        } else if (procedure == QLatin1String("sp_prepexec") || procedure == QLatin1String("sp_prepare")) {
+            declarations = param(1).toString();
+            request.sql = param(2).toString();
+            returnHandle = m_nextHandle++;
+            m_prepared.insert(returnHandle, {request.sql, declarations});
+            values = procedure == QLatin1String("sp_prepexec") ? call.parameters.mid(3) : QList<RpcParameter>();
+            answer = procedure == QLatin1String("sp_prepexec");
+        } else if (procedure == QLatin1String("sp_execute")) {
+            const int handle = param(0).toInt();
+            const auto prepared = m_prepared.constFind(handle);
+            if (prepared == m_prepared.constEnd()) {
+                request.sql = QStringLiteral("sp_execute %1").arg(handle);
+            } else {
+                request.sql = prepared->sql;
+                declarations = prepared->declarations;
+            }
+            values = call.parameters.mid(1);
+        } else if (procedure == QLatin1String("sp_unprepare")) {
+            m_prepared.remove(param(0).toInt());
+            answer = false;
+            record = false;
+        } else {
+            request.sql = call.procedure;
+        }
+
+        const auto declared = parseParameterDeclarations(declarations);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            TdsParameter p;
+            p.name = values[i].name;
+            if (i < declared.size()) {
+                if (p.name.isEmpty())
+                    p.name = declared[i].first;
+                p.declaredType = stripOutputKeyword(declared[i].second);
+            } else {
+                p.declaredType = values[i].typeName;
+            }
+            p.value = values[i].value;
+            request.parameters.append(p);
+        }
+        if (record)
+            m_state.record(request);
+
+        bool hadError = false;
+        if (answer) {
+            const Outcome outcome = play(replyFor(request.sql), token::DoneInProc, true, &hadError);
+            if (outcome == Outcome::Attention) {
+                finishWithAttention();
+                return;
+            }
+            if (outcome == Outcome::Dropped)
+                return;
+        }
+        w.returnStatus(0);
+        if (returnHandle >= 0)
+            w.returnValueInt(0, call.parameters.value(0).name, returnHandle);
+        const bool lastCall = c == calls.size() - 1;
+        w.done(token::DoneProc, quint16((lastCall ? done::Final : done::More) | (hadError ? done::Error : 0)));
+    }
+    m_socket.flush(true);
+}
+
+void TdsSession::transaction(const QByteArray &body)
+{
+    ByteReader r(body, skipAllHeaders(body));
+    const quint16 requestType = r.u16();
+    TdsTokenWriter w(m_socket.out(), m_collation);
+    TdsRequest request;
+    request.transaction = true;
+    request.database = m_database;
+    auto descriptor = [](quint64 id) {
+        QByteArray bytes;
+        ByteWriter(bytes).u64(id);
+        return bytes;
+    };
+    auto begin = [&] {
+        ++m_transactionId;
+        w.envChangeBytes(envchange::BeginTransaction, descriptor(m_transactionId), QByteArray());
+    };
+    switch (requestType) {
+    case 5: // begin
+        request.sql = QStringLiteral("BEGIN TRANSACTION");
+        begin();
+        break;
+    case 7: // commit
+    case 8: // rollback
+    {
+        const bool commit = requestType == 7;
+        request.sql = commit ? QStringLiteral("COMMIT TRANSACTION") : QStringLiteral("ROLLBACK TRANSACTION");
+        bool beginNew = false;
+        if (!r.atEnd()) {
+            r.bVarchar(); // transaction name
+            if (!r.atEnd())
+                beginNew = (r.u8() & 0x01) != 0;
+        }
+        w.envChangeBytes(commit ? envchange::CommitTransaction : envchange::RollbackTransaction, QByteArray(),
+                         descriptor(m_transactionId));
+        if (beginNew)
+            begin();
+        break;
+    }
+    case 9:
+        request.sql = QStringLiteral("SAVE TRANSACTION");
+        break;
+    default:
+        request.sql = QStringLiteral("TRANSACTION REQUEST %1").arg(requestType);
+        break;
+    }
+    m_state.record(request);
+    w.done(token::Done, done::Final);
+    m_socket.flush(true);
+}
+
+void TdsSession::attention()
+{
+    TdsTokenWriter(m_socket.out(), m_collation).done(token::Done, done::Attention);
+    m_socket.flush(true);
+    std::lock_guard lock(m_state.mutex);
+    ++m_state.attentions;
+}
+
+void TdsSession::finishWithAttention()
+{
+    attention();
+}
+
+bool TdsSession::rowsMayFlush()
+{
+    if (m_socket.pending() < kFlushThreshold)
+        return false;
+    m_socket.flush(false);
+    return m_socket.attentionArrived();
+}
+
+TdsSession::Outcome TdsSession::play(const TdsReply &reply, quint8 doneToken, bool moreAfter, bool *hadError)
+{
+    using K = TdsReply::Item::Kind;
+    TdsTokenWriter w(m_socket.out(), m_collation);
+    const auto &items = reply.items();
+    qsizetype lastDone = -1;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (writesDone(items[i].kind))
+            lastDone = i;
+    }
+    bool trailingInfo = false;
+    for (qsizetype i = lastDone + 1; i < items.size(); ++i)
+        trailingInfo = trailingInfo || items[i].kind == K::Info;
+    const bool closingDone = doneToken == token::Done && (lastDone < 0 || trailingInfo);
+
+    if (m_socket.attentionArrived())
+        return Outcome::Attention;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const TdsReply::Item &item = items[i];
+        const quint16 more = (moreAfter || i < lastDone || closingDone) ? done::More : done::Final;
+        switch (item.kind) {
+        case K::ResultSet:
+            w.columnMetadata(item.columns);
+            for (const QVariantList &row : item.rows) {
+                w.row(item.columns, row);
+                if (rowsMayFlush())
+                    return Outcome::Attention;
+            }
+            w.done(doneToken, done::Count | more, quint64(item.rows.size()), kSelectCommand);
+            break;
+        case K::GeneratedRows:
+            w.columnMetadata(item.columns);
+            for (qint64 r = 0; r < item.count; ++r) {
+                w.row(item.columns, item.generator(r));
+                if (rowsMayFlush())
+                    return Outcome::Attention;
+            }
+            w.done(doneToken, done::Count | more, quint64(item.count), kSelectCommand);
+            break;
+        case K::RepeatedRows: {
+            w.columnMetadata(item.columns);
+            QList<QByteArray> encoded;
+            for (const QVariantList &row : item.rows) {
+                QByteArray bytes;
+                TdsTokenWriter(bytes, m_collation).row(item.columns, row);
+                encoded.append(bytes);
+            }
+            for (qint64 r = 0; r < item.count; ++r) {
+                m_socket.out().append(encoded[r % encoded.size()]);
+                if (rowsMayFlush())
+                    return Outcome::Attention;
+            }
+            w.done(doneToken, done::Count | more, quint64(item.count), kSelectCommand);
+            break;
+        }
+        case K::RowCount:
+            w.done(doneToken, done::Count | more, quint64(item.count));
+            break;
+        case K::Error:
+            w.message(true, item.number, item.state, item.severity, item.message, kServerName);
+            w.done(doneToken, done::Error | more);
+            *hadError = true;
+            break;
+        case K::Info:
+            w.message(false, item.number, item.state, item.severity, item.message, kServerName);
+            break;
+        case K::Delay:
+            m_socket.flush(false);
+            if (m_socket.waitForAttention(item.milliseconds))
+                return Outcome::Attention;
+            break;
+        case K::Drop:
+            if (m_socket.pending() > 0)
+                m_socket.flush(false);
+            m_socket.drop();
+            m_dropped = true;
+            return Outcome::Dropped;
+        }
+    }
+    if (closingDone)
+        w.done(token::Done, moreAfter ? done::More : done::Final);
+    return Outcome::Completed;
+}
+
+} // namespace testsupport::tds

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "support/TdsReply.h"
+#include "support/TdsSocket.h"
+#include "support/TdsTokenWriter.h"
+
+#include <QHash>
+#include <QString>
+
+namespace testsupport::tds {
+
+struct TdsServerState;
+
+// The server side of one client connection: pre-login, login, then requests until the client leaves.
+class TdsSession
+{
+public:
+    TdsSession(int fd, TdsServerState &state);
+    void run();
+
+private:
+    enum class Outcome { Completed, Attention, Dropped };
+    struct Prepared
+    {
+        QString sql;
+        QString declarations;
+    };
+
+    void preLogin();
+    bool login(const QByteArray &body);
+    void sqlBatch(const QByteArray &body);
+    void rpc(const QByteArray &body);
+    void transaction(const QByteArray &body);
+    void attention();
+
+    // Sends the scripted items; statement DONEs are doneToken, the last one without the "more" bit
+    // unless moreAfter. Returns how the reply ended and whether it carried an error.
+    Outcome play(const TdsReply &reply, quint8 doneToken, bool moreAfter, bool *hadError);
+    bool rowsMayFlush(); // flushes a large pending buffer; true when an attention stopped the reply
+    void finishWithAttention();
+    void useDatabase(const QString &name, bool *failed);
+    TdsReply replyFor(const QString &text);
+
+    TdsServerState &m_state;
+    TdsSocket m_socket;
+    Collation m_collation;
+    QString m_database;
+    QString m_loginDatabase;
+    bool m_loggedIn = false;
+    QHash<int, Prepared> m_prepared;
+    int m_nextHandle = 1;
+    quint64 m_transactionId = 0;
+    bool m_dropped = false;
+};
+
+} // namespace testsupport::tds

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <stdexcept>
+
+namespace testsupport::tds {
+
+// The peer went away, or the server is shutting down: the session ends quietly.
+class TdsConnectionClosed : public std::runtime_error
+{
+public:
+    TdsConnectionClosed() : std::runtime_error("connection closed") {}
+};
+
+namespace packet {
+constexpr quint8 SqlBatch = 0x01, Rpc = 0x03, Reply = 0x04, Attention = 0x06, TransactionManager = 0x0E,
+                 Login7 = 0x10, PreLogin = 0x12;
+constexpr quint8 EndOfMessage = 0x01, Ignore = 0x02;
+} // namespace packet
+
+struct TdsMessage
+{
+    quint8 type = 0;
+    quint8 status = 0; // status bits of the first packet (reset-connection flags live there)
+    QByteArray body;
+};
+
+// One client connection at the packet level: reassembles messages from packets, splits replies into
+// packets of the negotiated size, and notices an ATTENTION that arrives while a reply is going out.
+class TdsSocket
+{
+public:
+    TdsSocket(int fd, int stopFd) : m_fd(fd), m_stopFd(stopFd) {}
+
+    // Blocks until a whole message arrived. Throws TdsConnectionClosed.
+    TdsMessage readMessage();
+    // Reads whatever has arrived without blocking and reports whether an ATTENTION is among it
+    // (it is consumed). Other packets stay queued for readMessage.
+    bool attentionArrived();
+    // Waits up to the given time; returns true early when an ATTENTION arrives.
+    bool waitForAttention(int milliseconds);
+
+    // Reply bytes: appended by the token writer, sent as packets of packetSize.
+    QByteArray &out() { return m_out; }
+    void setPacketSize(int size) { m_packetSize = size; }
+    int packetSize() const { return m_packetSize; }
+    // Sends every full packet (and with final the rest, marked end-of-message).
+    void flush(bool final);
+    // Bytes waiting for a flush; the reply generator flushes when this grows large.
+    qsizetype pending() const { return m_out.size() - m_outStart; }
+    // Ends the connection the hard way, for a scripted drop.
+    void drop();
+
+private:
+    // Reads available bytes; blocks up to timeout (-1 forever). Returns false on time-out.
+    bool fill(int timeoutMs);
+    bool takePacket(quint8 *type, quint8 *status, QByteArray *payload);
+    bool attentionQueued();
+    void sendAll(const char *data, qsizetype size);
+
+    int m_fd;
+    int m_stopFd;
+    int m_packetSize = 4096;
+    quint8 m_packetId = 1;
+    QByteArray m_in;
+    QByteArray m_out;
+    qsizetype m_outStart = 0;
+};
+
+} // namespace testsupport::tds
