@@ -1,0 +1,53 @@
+#include "Extractor.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace installer {
+namespace {
+
+bool isRunnableFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+} // namespace
+
+QList<Extractor> SystemExtractors()
+{
+    return {{QStringLiteral("/usr/bin/unrar"), UnrarKind},
+            {QStringLiteral("/usr/bin/7z"), SevenZipKind},
+            {QStringLiteral("/usr/bin/7zz"), SevenZipKind}};
+}
+
+std::optional<Extractor> FindExtractor(const QString &installerDir, const QList<Extractor> &systemExtractors)
+{
+    const QDir dir(installerDir);
+    for (const QString &name : {QStringLiteral("unrar"), QStringLiteral("UnRAR")}) {
+        const QString path = dir.absoluteFilePath(name);
+        if (isRunnableFile(path))
+            return Extractor{path, UnrarKind};
+    }
+    for (const Extractor &candidate : systemExtractors) {
+        if (isRunnableFile(candidate.path))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QStringList ListArguments(const Extractor &extractor, const QString &archivePath)
+{
+    if (extractor.kind == UnrarKind)
+        return {QStringLiteral("lb"), archivePath};
+    return {QStringLiteral("l"), QStringLiteral("-ba"), archivePath};
+}
+
+QStringList UnpackArguments(const Extractor &extractor, const QString &archivePath, const QString &targetFolder)
+{
+    if (extractor.kind == UnrarKind)
+        return {QStringLiteral("x"), QStringLiteral("-o+"), archivePath, targetFolder};
+    return {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-o") + targetFolder, archivePath};
+}
+
+} // namespace installer

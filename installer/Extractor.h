@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace installer {
+
+// The kinds of extractor, which decide the command lines.
+inline const QString UnrarKind = QStringLiteral("unrar");
+inline const QString SevenZipKind = QStringLiteral("7z");
+
+struct Extractor
+{
+    QString path; // full path of the program
+    QString kind; // UnrarKind or SevenZipKind
+};
+
+// The system's extractors, in the order they are tried after the ones beside the installer.
+QList<Extractor> SystemExtractors();
+
+// The first extractor that exists, without consulting any search path: "unrar" or "UnRAR" in the
+// installer's folder, then the system ones in their order.
+std::optional<Extractor> FindExtractor(const QString &installerDir, const QList<Extractor> &systemExtractors);
+
+// Arguments after the program path. Each path is one argument of its own, so blanks, quotes or a
+// leading "-" in a path cannot change the command.
+QStringList ListArguments(const Extractor &extractor, const QString &archivePath);
+QStringList UnpackArguments(const Extractor &extractor, const QString &archivePath, const QString &targetFolder);
+
+} // namespace installer
