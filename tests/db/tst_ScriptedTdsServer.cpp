@@ -187,6 +187,14 @@ private:
     bool m_connected = false;
 };
 
+QStringList texts(std::initializer_list<const char *> items)
+{
+    QStringList out;
+    for (const char *item : items)
+        out.append(QString::fromUtf8(item));
+    return out;
+}
+
 QString joined(const QList<Diagnostic> &list)
 {
     QStringList parts;
@@ -205,8 +213,7 @@ private Q_SLOTS:
     {
         ScriptedTdsServer server;
         server.setDatabases({QStringLiteral("Склад"), QStringLiteral("master")});
-        server.answer(QStringLiteral("select 1"),
-                      TdsReply().resultSet({{QStringLiteral("n"), TdsType::Int}}, {{1}}));
+        server.answer(QStringLiteral("select 1"), TdsReply().resultSet({{QStringLiteral("n"), TdsType::Int}}, {{1}}));
         OdbcClient client;
         QVERIFY2(client.connect(server.odbcConnectionString()), qPrintable(joined(client.lastDiagnostics)));
         QVERIFY(SQL_SUCCEEDED(client.execute(QStringLiteral("select 1"))));
@@ -217,6 +224,182 @@ private Q_SLOTS:
         QCOMPARE(requests[0].database, QStringLiteral("Склад"));
         QCOMPARE(server.loginCount(), 1);
     }
+
+    void loginFailures_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<int>("native");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << QStringLiteral("sa") << QStringLiteral("wrong") << QStringLiteral("") << 18456 << QStringLiteral("Login failed for user 'sa'.");
+        QTest::newRow("unknown user") << QStringLiteral("bob") << QStringLiteral("secret") << QStringLiteral("") << 18456 << QStringLiteral("Login failed for user 'bob'.");
+        QTest::newRow("unknown database") << QStringLiteral("sa") << QStringLiteral("secret") << QStringLiteral("nowhere") << 4060
+                                          << QStringLiteral("Cannot open database \"nowhere\" requested by the login.");
+    }
+    void loginFailures()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, database);
+        QFETCH(int, native);
+        QFETCH(QString, message);
+        ScriptedTdsServer server;
+        server.setLogin(user == QLatin1String("bob") ? QStringLiteral("sa") : user, QStringLiteral("secret"));
+        OdbcClient client;
+        QString text = QStringLiteral("DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=%1;UID=%2;PWD=%3;TDS_Version=7.4;"
+                                      "ClientCharset=UTF-8")
+                           .arg(server.port())
+                           .arg(user, password);
+        if (!database.isEmpty())
+            text += QStringLiteral(";DATABASE=") + database;
+        QVERIFY(!client.connect(text));
+        QVERIFY2(!client.lastDiagnostics.isEmpty(), "no diagnostics");
+        const auto found = std::find_if(client.lastDiagnostics.cbegin(), client.lastDiagnostics.cend(),
+                                        [&](const Diagnostic &d) { return d.native == native; });
+        QVERIFY2(found != client.lastDiagnostics.cend(), qPrintable(joined(client.lastDiagnostics)));
+        QVERIFY2(found->message.contains(message), qPrintable(found->message));
+        QVERIFY2(joined(client.lastDiagnostics).contains(QLatin1String("18456")),
+                 qPrintable(joined(client.lastDiagnostics)));
+        QCOMPARE(server.loginCount(), 0);
+    }
+
+    void passwordWithSeparatorsInBothConnectionStringForms()
+    {
+        ScriptedTdsServer server;
+        server.setLogin(QStringLiteral("Пользователь"), QStringLiteral("p;a\"s}s{=w Ё"));
+        const QString oledb = server.oledbConnectionString(QStringLiteral("master"));
+        QVERIFY2(oledb.startsWith(QString::fromUtf8("Provider=SQLOLEDB.1;Password=\"p;a\"\"s}s{=w Ё\";")),
+                 qPrintable(oledb));
+        QVERIFY2(oledb.endsWith(QStringLiteral("Initial Catalog=master;Data Source=127.0.0.1,%1").arg(server.port())),
+                 qPrintable(oledb));
+        OdbcClient client;
+        QVERIFY2(client.connect(server.odbcConnectionString(QStringLiteral("master"))),
+                 qPrintable(joined(client.lastDiagnostics)));
+    }
+
+    void everyColumnTypeWithNullsAndCyrillic()
+    {
+        ScriptedTdsServer server;
+        const QList<TdsColumn> columns = {
+            {QStringLiteral("i"), TdsType::Int},
+            {QStringLiteral("b"), TdsType::BigInt},
+            {QStringLiteral("bit"), TdsType::Bit},
+            {QStringLiteral("f"), TdsType::Float},
+            {QStringLiteral("d"), TdsType::Decimal, 0, 18, 2},
+            {QStringLiteral("dt"), TdsType::DateTime},
+            {QStringLiteral("Имя"), TdsType::NVarChar, 128},
+            {QStringLiteral("v"), TdsType::VarChar, 50},
+            {QStringLiteral("nm"), TdsType::NVarCharMax},
+            {QStringLiteral("vm"), TdsType::VarCharMax},
+            {QStringLiteral("si"), TdsType::SmallInt},
+            {QStringLiteral("day"), TdsType::Date},
+            {QStringLiteral("dt2"), TdsType::DateTime2, 0, 0, 3},
+        };
+        const QString longText = QString(6000, QChar(u'Ж')) + QStringLiteral("конец");
+        const QList<QVariantList> rows = {
+            {-7, Q_INT64_C(9000000000), true, 1.5, QStringLiteral("-1234.56"),
+             QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 997)), QStringLiteral("Привет, мир"),
+             QStringLiteral("Ёлка ъ"), longText, QStringLiteral("Шкаф"), 12, QDate(1000, 1, 1),
+             QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999))},
+            {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+             QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+            {0, 0, false, -0.25, 0.5, QDateTime(QDate(1900, 1, 1), QTime(0, 0)), QStringLiteral(""), QStringLiteral(""),
+             QStringLiteral(""), QStringLiteral(""), -1, QDate(2000, 3, 1), QDateTime(QDate(2000, 1, 1), QTime(0, 0))},
+        };
+        server.answer(QStringLiteral("SELECT * FROM types"), TdsReply().resultSet(columns, rows));
+        OdbcClient client;
+        QVERIFY(client.connect(server.odbcConnectionString()));
+        QVERIFY2(SQL_SUCCEEDED(client.execute(QStringLiteral("SELECT * FROM types"))),
+                 qPrintable(joined(client.lastDiagnostics)));
+        QCOMPARE(client.columnNames(),
+                 texts({"i", "b", "bit", "f", "d", "dt", "Имя", "v", "nm", "vm", "si", "day", "dt2"}));
+        const QList<SQLSMALLINT> types = {SQL_INTEGER, SQL_BIGINT, SQL_BIT, SQL_DOUBLE, SQL_NUMERIC,
+                                          SQL_TYPE_TIMESTAMP, SQL_WVARCHAR, SQL_VARCHAR, SQL_WVARCHAR,
+                                          SQL_VARCHAR, SQL_SMALLINT, SQL_TYPE_DATE, SQL_TYPE_TIMESTAMP};
+        for (int c = 0; c < types.size(); ++c)
+            QCOMPARE(client.columnType(c + 1), types[c]);
+        const QList<QStringList> fetched = client.fetchAll();
+        QCOMPARE(fetched.size(), 3);
+        QCOMPARE(fetched[0], texts({"-7", "9000000000", "1", "1.5", "-1234.56", "2024-02-29 23:59:58.997",
+                                          "Привет, мир", "Ёлка ъ"})
+                                 + QStringList{longText}
+                                 + texts({"Шкаф", "12", "1000-01-01", "9999-12-31 23:59:59.999"}));
+        for (const QString &value : fetched[1])
+            QVERIFY(value.isNull());
+        QCOMPARE(fetched[2], texts({"0", "0", "0", "-0.25", "0.50", "1900-01-01 00:00:00.000", "", "", "", "",
+                                          "-1", "2000-03-01", "2000-01-01 00:00:00.000"}));
+    }
+
+    void parametersArriveDecodedWithTheirDeclaredTypes()
+    {
+        ScriptedTdsServer server;
+        server.answer(QStringLiteral("INSERT INTO t"), TdsReply().rowCount(1));
+        OdbcClient client;
+        QVERIFY(client.connect(server.odbcConnectionString()));
+        SQLHSTMT stmt = client.statement();
+
+        SQLINTEGER i = -42;
+        SQLBIGINT big = Q_INT64_C(-9000000000);
+        unsigned char bit = 1;
+        double f = 2.25;
+        SQL_TIMESTAMP_STRUCT ts{2023, 12, 31, 13, 14, 15, 120000000};
+        std::u16string wide = toSqlWChar(QStringLiteral("Иван ъ's"));
+        std::u16string longWide = toSqlWChar(QString(10000, QChar(u'я')));
+        QByteArray narrow = QByteArrayLiteral("plain");
+        char decimalText[] = "1234.5678";
+        SQLLEN wideLength = SQLLEN(wide.size() * 2), longLength = SQLLEN(longWide.size() * 2),
+               narrowLength = narrow.size(), decimalLength = SQL_NTS, nullIndicator = SQL_NULL_DATA;
+        SQLLEN zero = 0;
+
+        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &i, 0, &zero)));
+        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &big, 0, &zero)));
+        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 3, SQL_PARAM_INPUT, SQL_C_BIT, SQL_BIT, 0, 0, &bit, 0, &zero)));
+        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 4, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &f, 0, &zero)));
+        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 5, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP,
+                                               23, 3, &ts, 0, &zero)));
+        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 6, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 100, 0,
+                                               wide.data(), wideLength, &wideLength)));
+        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 7, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WLONGVARCHAR, 10000, 0,
+                                               longWide.data(), longLength, &longLength)));
+        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 8, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 50, 0,
+                                               narrow.data(), narrowLength, &narrowLength)));
+        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 9, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 18, 4,
+                                               decimalText, 0, &decimalLength)));
+        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 10, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 10, 0, nullptr,
+                                               0, &nullIndicator)));
+        QVERIFY2(SQL_SUCCEEDED(client.execute(QStringLiteral("INSERT INTO t VALUES (?,?,?,?,?,?,?,?,?,?)"))),
+                 qPrintable(joined(client.lastDiagnostics)));
+        QCOMPARE(client.rowCount(), 1);
+
+        const TdsRequest request = server.requests().last();
+        QVERIFY(request.rpc);
+        QCOMPARE(request.procedure, QStringLiteral("sp_executesql"));
+        QCOMPARE(request.sql, QStringLiteral("INSERT INTO t VALUES (@P1,@P2,@P3,@P4,@P5,@P6,@P7,@P8,@P9,@P10)"));
+        QCOMPARE(request.parameters.size(), 10);
+        QStringList names, declared;
+        for (const auto &p : request.parameters) {
+            names.append(p.name);
+            declared.append(p.declaredType);
+        }
+        QCOMPARE(names, texts({"@P1", "@P2", "@P3", "@P4", "@P5", "@P6", "@P7", "@P8", "@P9", "@P10"}));
+        QVERIFY2(declared[0] == QLatin1String("INT") || declared[0] == QLatin1String("int"), qPrintable(declared.join(QLatin1Char(','))));
+        QCOMPARE(request.parameters[0].value, QVariant(-42));
+        QCOMPARE(request.parameters[1].value.toLongLong(), Q_INT64_C(-9000000000));
+        QCOMPARE(request.parameters[2].value, QVariant(true));
+        QCOMPARE(request.parameters[3].value.toDouble(), 2.25);
+        QCOMPARE(request.parameters[4].value.toDateTime(), QDateTime(QDate(2023, 12, 31), QTime(13, 14, 15, 120)));
+        QCOMPARE(request.parameters[5].value.toString(), QStringLiteral("Иван ъ's"));
+        QCOMPARE(request.parameters[6].value.toString(), QString(10000, QChar(u'я')));
+        QVERIFY2(declared[6].contains(QLatin1String("max"), Qt::CaseInsensitive) ||
+                     declared[6].contains(QLatin1String("ntext"), Qt::CaseInsensitive),
+                 qPrintable(declared[6]));
+        QCOMPARE(request.parameters[7].value.toString(), QStringLiteral("plain"));
+        QCOMPARE(request.parameters[8].value.toString(), QStringLiteral("1234.5678"));
+        QVERIFY(!request.parameters[9].value.isValid());
+    }
+
+private:
 };
 
 QTEST_GUILESS_MAIN(TestScriptedTdsServer)

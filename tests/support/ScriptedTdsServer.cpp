@@ -168,13 +168,14 @@ QString oledbValue(const QString &value)
     return value;
 }
 
-// ODBC form: a value holding ; { } = or blanks goes in braces, a closing brace doubled.
+// ODBC form: a value holding ; { } = or blanks goes in braces. FreeTDS 1.3 reads a braced value up to the
+// closing brace that ends the attribute and takes a doubled "}}" literally, so braces are not doubled.
 QString odbcValue(const QString &value)
 {
     static const QString special = QStringLiteral(";{}= ");
     for (const QChar c : value) {
         if (special.contains(c))
-            return QLatin1Char('{') + QString(value).replace(QStringLiteral("}"), QStringLiteral("}}")) + QLatin1Char('}');
+            return QLatin1Char('{') + value + QLatin1Char('}');
     }
     return value;
 }
