@@ -1,0 +1,112 @@
+#include "connection/ConnectionString.h"
+
+#include "app/Translation.h"
+
+namespace connection {
+
+namespace {
+
+const QString kCommonTail = QStringLiteral("Use Procedure for Prepare=1;"
+                                           "Auto Translate=True;"
+                                           "Packet Size=4096;"
+                                           "Use Encryption for Data=False;"
+                                           "Tag with column collation when possible=False");
+
+// A literal for the linked-server query: quotes doubled.
+QString quotedLiteral(const QString &value)
+{
+    QString doubled = value;
+    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString ConnectionStringValue(const QString &value)
+{
+    const bool needsQuotes = value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('"')) ||
+                             value.contains(QLatin1Char('\'')) ||
+                             (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
+    if (!needsQuotes)
+        return value;
+    QString doubled = value;
+    doubled.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+QString BuildConnectionString(const LoginFields &fields)
+{
+    const QString server = fields.server.trimmed();
+    const QString database = fields.database.trimmed();
+    const QString user = fields.user.trimmed();
+    if (server.isEmpty())
+        throw ValidationError(app::Translate(QStringLiteral("Не указан сервер")));
+    if (database.isEmpty())
+        throw ValidationError(app::Translate(QStringLiteral("Не указана база данных")));
+
+    if (fields.windowsAuth) {
+        return QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
+                              "Initial Catalog=") +
+               ConnectionStringValue(database) + QStringLiteral(";Data Source=") + ConnectionStringValue(server) +
+               QLatin1Char(';') + kCommonTail;
+    }
+    if (user.isEmpty())
+        throw ValidationError(app::Translate(QStringLiteral("Не указан пользователь SQL Server")));
+    return QStringLiteral("Provider=SQLOLEDB.1;Password=") + ConnectionStringValue(fields.password) +
+           QStringLiteral(";Persist Security Info=True;User ID=") + ConnectionStringValue(user) +
+           QStringLiteral(";Initial Catalog=") + ConnectionStringValue(database) + QStringLiteral(";Data Source=") +
+           ConnectionStringValue(server) + QLatin1Char(';') + kCommonTail;
+}
+
+QString ServerNameFromConnectionString(const QString &connectionString)
+{
+    static const QString source = QStringLiteral("Data Source=");
+    const qsizetype start = connectionString.lastIndexOf(source);
+    const qsizetype end = connectionString.lastIndexOf(QStringLiteral(";Use Procedure"));
+    if (start < 0 || end < 0 || end < start + source.size())
+        return {};
+    return connectionString.mid(start + source.size(), end - start - source.size());
+}
+
+QString VersionSuffix(const QString &versionText)
+{
+    return QStringLiteral(" (") + versionText.section(QLatin1Char('\n'), 0, 0) + QLatin1Char(')');
+}
+
+QStringList DatabaseListQuery()
+{
+    return {QStringLiteral("SELECT name"), QStringLiteral("FROM sys.databases"),
+            QStringLiteral("where (has_dbaccess(name) > 0)"),
+            QStringLiteral("and name not in ('master', 'tempdb', 'model', 'msdb')"), QStringLiteral("order by 1")};
+}
+
+QStringList LinkedMySqlServersQuery(const QString &excludedServer)
+{
+    QStringList lines{
+        QStringLiteral("create table #ls(srv_name varchar(200), srv_providername varchar(200), srv_product "
+                       "varchar(200), srv_datasource varchar(200), srv_providerstring varchar(400), srv_location "
+                       "varchar(200), srv_cat varchar(200))"),
+        QString(),
+        QStringLiteral("insert into #ls "),
+        QStringLiteral("exec sp_linkedservers"),
+        QString(),
+        QStringLiteral("select distinct SRV_NAME from #ls"),
+        QStringLiteral("where SRV_PRODUCT = 'MySQL'"),
+    };
+    if (!excludedServer.isEmpty())
+        lines.append(QStringLiteral("and SRV_NAME<>") + quotedLiteral(excludedServer));
+    lines.append(QStringLiteral("drop table #ls"));
+    return lines;
+}
+
+QString LoginVersionQuery()
+{
+    return QStringLiteral("select @@SERVERNAME + ' ' + @@VERSION v");
+}
+
+QString ProfileVersionQuery()
+{
+    return QStringLiteral("select @@SERVERNAME +' '+ @@Version v");
+}
+
+} // namespace connection

@@ -1,0 +1,129 @@
+#include "app/Translation.h"
+#include "connection/ConnectionString.h"
+
+#include <QTest>
+
+using connection::LoginFields;
+
+namespace {
+
+const QString kTail = QStringLiteral("Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;"
+                                     "Use Encryption for Data=False;Tag with column collation when possible=False");
+
+} // namespace
+
+class tst_ConnectionString : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { app::translationDictionary().clear(); }
+
+    void buildsTheDesignedForms_data()
+    {
+        QTest::addColumn<LoginFields>("fields");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("sql authentication, fields trimmed")
+            << LoginFields{QStringLiteral(" srv,1433 "), QStringLiteral(" Sales "), QStringLiteral(" sa "),
+                           QStringLiteral("secret"), false}
+            << QStringLiteral("Provider=SQLOLEDB.1;Password=secret;Persist Security Info=True;User ID=sa;"
+                              "Initial Catalog=Sales;Data Source=srv,1433;") + kTail;
+        QTest::newRow("windows authentication ignores user and password")
+            << LoginFields{QStringLiteral("srv\\inst"), QStringLiteral("Sales"), QString(), QStringLiteral("x"), true}
+            << QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
+                              "Initial Catalog=Sales;Data Source=srv\\inst;") + kTail;
+        QTest::newRow("password with semicolon and quote is quoted")
+            << LoginFields{QStringLiteral("srv"), QStringLiteral("db"), QStringLiteral("u"),
+                           QStringLiteral("a;b\"c"), false}
+            << QStringLiteral("Provider=SQLOLEDB.1;Password=\"a;b\"\"c\";Persist Security Info=True;User ID=u;"
+                              "Initial Catalog=db;Data Source=srv;") + kTail;
+        QTest::newRow("password with surrounding blanks is kept and quoted")
+            << LoginFields{QStringLiteral("srv"), QStringLiteral("db"), QStringLiteral("u"), QStringLiteral(" p "), false}
+            << QStringLiteral("Provider=SQLOLEDB.1;Password=\" p \";Persist Security Info=True;User ID=u;"
+                              "Initial Catalog=db;Data Source=srv;") + kTail;
+        QTest::newRow("empty password")
+            << LoginFields{QStringLiteral("srv"), QStringLiteral("db"), QStringLiteral("u"), QString(), false}
+            << QStringLiteral("Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=u;"
+                              "Initial Catalog=db;Data Source=srv;") + kTail;
+    }
+
+    void buildsTheDesignedForms()
+    {
+        QFETCH(LoginFields, fields);
+        QFETCH(QString, expected);
+        QCOMPARE(connection::BuildConnectionString(fields), expected);
+    }
+
+    void emptyRequiredFieldsAreRejectedInOrder_data()
+    {
+        QTest::addColumn<LoginFields>("fields");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("server") << LoginFields{QStringLiteral("  "), QString(), QString(), QString(), false}
+                                << QStringLiteral("No server");
+        QTest::newRow("database") << LoginFields{QStringLiteral("s"), QStringLiteral(" "), QString(), QString(), true}
+                                  << QStringLiteral("No database");
+        QTest::newRow("user") << LoginFields{QStringLiteral("s"), QStringLiteral("d"), QStringLiteral(" "),
+                                             QStringLiteral("p"), false}
+                              << QStringLiteral("No user");
+    }
+
+    void emptyRequiredFieldsAreRejectedInOrder()
+    {
+        QFETCH(LoginFields, fields);
+        QFETCH(QString, message);
+        app::translationDictionary().insert(QString::fromUtf8("Не указан сервер"), QStringLiteral("No server"));
+        app::translationDictionary().insert(QString::fromUtf8("Не указана база данных"), QStringLiteral("No database"));
+        app::translationDictionary().insert(QString::fromUtf8("Не указан пользователь SQL Server"),
+                                            QStringLiteral("No user"));
+        try {
+            connection::BuildConnectionString(fields);
+            QFAIL("no error");
+        } catch (const connection::ValidationError &e) {
+            QCOMPARE(e.message(), message);
+        }
+    }
+
+    void serverNameIsCutFromTheString()
+    {
+        const QString text = connection::BuildConnectionString(
+            {QStringLiteral("host,1500"), QStringLiteral("db"), QStringLiteral("u"), QStringLiteral("p"), false});
+        QCOMPARE(connection::ServerNameFromConnectionString(text), QStringLiteral("host,1500"));
+        // The last "Data Source=" counts, so a password that contains it does not confuse the cut.
+        const QString tricky = connection::BuildConnectionString(
+            {QStringLiteral("real"), QStringLiteral("db"), QStringLiteral("u"), QStringLiteral("Data Source=x;"), false});
+        QCOMPARE(connection::ServerNameFromConnectionString(tricky), QStringLiteral("real"));
+        QCOMPARE(connection::ServerNameFromConnectionString(QStringLiteral("nothing")), QString());
+    }
+
+    void versionSuffix_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("multi-line") << QStringLiteral("SRV Microsoft SQL Server 2019\n\tCopyright")
+                                    << QStringLiteral(" (SRV Microsoft SQL Server 2019)");
+        QTest::newRow("no line feed") << QStringLiteral("") << QStringLiteral(" ()");
+        QTest::newRow("single line") << QStringLiteral("abc") << QStringLiteral(" (abc)");
+    }
+
+    void versionSuffix()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, suffix);
+        QCOMPARE(connection::VersionSuffix(version), suffix);
+    }
+
+    void linkedServerQueryExcludesTheSettingAsALiteral()
+    {
+        const QStringList plain = connection::LinkedMySqlServersQuery(QString());
+        QCOMPARE(plain.size(), 8);
+        QCOMPARE(plain.at(6), QStringLiteral("where SRV_PRODUCT = 'MySQL'"));
+        QCOMPARE(plain.last(), QStringLiteral("drop table #ls"));
+        const QStringList excluded = connection::LinkedMySqlServersQuery(QStringLiteral("O'Brien"));
+        QCOMPARE(excluded.size(), 9);
+        QCOMPARE(excluded.at(7), QStringLiteral("and SRV_NAME<>'O''Brien'"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ConnectionString)
+#include "tst_ConnectionString.moc"
