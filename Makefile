@@ -4,7 +4,7 @@ TEST_DIR    := build/test
 JOBS        ?= $(shell nproc)
 CMAKE_GEN   := -G Ninja
 
-.PHONY: deps build run test bench fuzz clean
+.PHONY: deps build run test bench fuzz package clean
 
 deps:
 	@scripts/install-deps
@@ -36,6 +36,23 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DMORVEX_SANITIZE=ON -DMORVEX_BUILD_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $$(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp//')
 	@for f in $$(find $(FUZZ_DIR)/fuzz -maxdepth 1 -type f -name "fuzz_*" -executable); do echo "== $$f"; $$f -max_total_time=$(FUZZ_SECONDS) || exit 1; done
+
+# dist/ gets the installer and its archive Pelgrin.rar (Morvex and the language files at the top
+# level). No free tool writes RAR, so the archive is a 7-Zip archive under that name; 7-Zip opens it
+# by its content, and the installer uses the system's 7-Zip when no unrar is at hand.
+PACKAGE_STAGE := build/package
+SEVEN_ZIP      = $(firstword $(wildcard /usr/bin/7z /usr/bin/7zz))
+
+package: deps $(RELEASE_DIR)/build.ninja
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target Morvex morvex_language_files PelgrinInstaller
+	rm -rf $(PACKAGE_STAGE) dist
+	mkdir -p $(PACKAGE_STAGE) dist
+	cp $(RELEASE_DIR)/bin/Morvex $(RELEASE_DIR)/bin/lang_*.txt $(PACKAGE_STAGE)/
+	strip --strip-debug $(PACKAGE_STAGE)/Morvex
+	cd $(PACKAGE_STAGE) && $(SEVEN_ZIP) a -t7z -bd $(CURDIR)/dist/Pelgrin.rar Morvex lang_*.txt
+	cp $(RELEASE_DIR)/bin/PelgrinInstaller dist/
+	strip --strip-debug dist/PelgrinInstaller
+	@ls -l dist
 
 clean:
 	rm -rf build
