@@ -203,6 +203,33 @@ QString joined(const QList<Diagnostic> &list)
     return parts.join(QStringLiteral(" | "));
 }
 
+
+// Walks every result of the statement just executed: "rows a,b: 1|x; 2|y", "count n", "error STATE/native: text".
+QStringList walkResults(OdbcClient &client, SQLRETURN rc)
+{
+    QStringList out;
+    for (int guard = 0; guard < 50; ++guard) {
+        if (rc == SQL_NO_DATA)
+            break;
+        if (rc == SQL_ERROR) {
+            for (const Diagnostic &d : client.lastDiagnostics)
+                out.append(QStringLiteral("error %1/%2: %3").arg(d.sqlState).arg(d.native).arg(d.message));
+        } else {
+            const QStringList names = client.columnNames();
+            if (names.isEmpty()) {
+                out.append(QStringLiteral("count %1").arg(client.rowCount()));
+            } else {
+                QStringList rows;
+                for (const QStringList &row : client.fetchAll())
+                    rows.append(row.join(QLatin1Char('|')));
+                out.append(QStringLiteral("rows %1: %2").arg(names.join(QLatin1Char(',')), rows.join(QStringLiteral("; "))));
+            }
+        }
+        rc = client.moreResults();
+    }
+    return out;
+}
+
 } // namespace
 
 class TestScriptedTdsServer : public QObject
@@ -397,6 +424,181 @@ private Q_SLOTS:
         QCOMPARE(request.parameters[7].value.toString(), QStringLiteral("plain"));
         QCOMPARE(request.parameters[8].value.toString(), QStringLiteral("1234.5678"));
         QVERIFY(!request.parameters[9].value.isValid());
+    }
+
+    void severalResultsWithRowCountsAndAnErrorInTheMiddle()
+    {
+        ScriptedTdsServer server;
+        const QList<TdsColumn> a = {{QStringLiteral("a"), TdsType::Int}};
+        const QList<TdsColumn> b = {{QStringLiteral("b"), TdsType::NVarChar, 20}};
+        server.answer(QRegularExpression(QStringLiteral("^UPDATE t")),
+                      TdsReply()
+                          .rowCount(3)
+                          .resultSet(a, {{1}, {2}})
+                          .info(0, QStringLiteral("напечатано"))
+                          .error(50001, QStringLiteral("Ошибка посередине"), 16, 1)
+                          .resultSet(b, {{QStringLiteral("x")}}));
+        OdbcClient client;
+        QVERIFY(client.connect(server.odbcConnectionString()));
+        const QStringList results = walkResults(client, client.execute(QStringLiteral("UPDATE t SET a = 1; SELECT a")));
+        // The message printed before the error belongs to the same statement, so it comes with the error.
+        QCOMPARE(results, texts({"count 3", "rows a: 1; 2", "error 42000/50001: [FreeTDS][SQL Server]Ошибка посередине",
+                                 "error 01000/0: [FreeTDS][SQL Server]напечатано", "rows b: x"}));
+    }
+
+    void unmatchedRequestGetsAnErrorButSessionOptionsPass()
+    {
+        ScriptedTdsServer server;
+        OdbcClient client;
+        QVERIFY(client.connect(server.odbcConnectionString()));
+        QCOMPARE(client.execute(QStringLiteral("SET NOCOUNT ON; SET LOCK_TIMEOUT 5000")), SQL_NO_DATA);
+        QCOMPARE(server.requests().value(0).sql, QStringLiteral("SET NOCOUNT ON; SET LOCK_TIMEOUT 5000"));
+        QCOMPARE(client.execute(QStringLiteral("SELECT nothing")), SQL_ERROR);
+        QVERIFY2(joined(client.lastDiagnostics).contains(QLatin1String("no scripted answer for: SELECT nothing")),
+                 qPrintable(joined(client.lastDiagnostics)));
+    }
+
+    void useSwitchesTheDatabaseForLaterRequests()
+    {
+        ScriptedTdsServer server;
+        server.setDatabases({QStringLiteral("first"), QStringLiteral("Второй")});
+        server.answer(QStringLiteral("SELECT 2"), TdsReply().rowCount(0));
+        OdbcClient client;
+        QVERIFY(client.connect(server.odbcConnectionString()));
+        QVERIFY(SQL_SUCCEEDED(client.execute(QStringLiteral("USE [второй]"))));
+        QVERIFY(SQL_SUCCEEDED(client.execute(QStringLiteral("SELECT 2"))));
+        QCOMPARE(server.requests().last().database, QStringLiteral("Второй"));
+        SQLWCHAR catalog[128];
+        SQLINTEGER length = 0;
+        SQLGetConnectAttrW(client.connection(), SQL_ATTR_CURRENT_CATALOG, catalog, sizeof catalog, &length);
+        QCOMPARE(fromSqlWChar(catalog, length / 2), QStringLiteral("Второй"));
+
+        QCOMPARE(client.execute(QStringLiteral("USE [nowhere]")), SQL_ERROR);
+        QCOMPARE(client.lastDiagnostics.value(0).native, 911);
+        QVERIFY(SQL_SUCCEEDED(client.execute(QStringLiteral("SELECT 2"))));
+        QCOMPARE(server.requests().last().database, QStringLiteral("Второй"));
+    }
+
+    void timeOutSendsAttentionAndTheConnectionStaysUsable()
+    {
+        ScriptedTdsServer server;
+        server.answer(QStringLiteral("slow"), TdsReply().delay(5000).rowCount(1));
+        server.answer(QStringLiteral("quick"), TdsReply().resultSet({{QStringLiteral("n"), TdsType::Int}}, {{7}}));
+        OdbcClient client;
+        QVERIFY(client.connect(server.odbcConnectionString()));
+        SQLSetStmtAttr(client.statement(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(1), 0);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(client.execute(QStringLiteral("EXEC slow")), SQL_ERROR);
+        QVERIFY2(timer.elapsed() < 4000, "the time-out did not end the wait");
+        QCOMPARE(client.lastDiagnostics.value(0).sqlState, QStringLiteral("HYT00"));
+        QCOMPARE(server.attentionCount(), 1);
+        QVERIFY2(SQL_SUCCEEDED(client.execute(QStringLiteral("SELECT quick"))), qPrintable(joined(client.lastDiagnostics)));
+        QCOMPARE(client.fetchAll(), (QList<QStringList>{{QStringLiteral("7")}}));
+    }
+
+    void cancelFromAnotherThread()
+    {
+        ScriptedTdsServer server;
+        server.answer(QStringLiteral("slow"), TdsReply().delay(5000).rowCount(1));
+        server.answer(QStringLiteral("quick"), TdsReply().rowCount(2));
+        OdbcClient client;
+        QVERIFY(client.connect(server.odbcConnectionString()));
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            SQLCancel(client.statement());
+        });
+        QElapsedTimer timer;
+        timer.start();
+        const SQLRETURN rc = client.execute(QStringLiteral("EXEC slow"));
+        canceller.join();
+        QCOMPARE(rc, SQL_ERROR);
+        QVERIFY2(timer.elapsed() < 4000, "the cancel did not end the wait");
+        QCOMPARE(client.lastDiagnostics.value(0).sqlState, QStringLiteral("HY008"));
+        QVERIFY2(SQL_SUCCEEDED(client.execute(QStringLiteral("EXEC quick"))), qPrintable(joined(client.lastDiagnostics)));
+        QCOMPARE(client.rowCount(), 2);
+    }
+
+    void droppedConnectionIsAnError()
+    {
+        ScriptedTdsServer server;
+        server.answer(QStringLiteral("drop"), TdsReply().dropConnection());
+        OdbcClient client;
+        QVERIFY(client.connect(server.odbcConnectionString()));
+        QCOMPARE(client.execute(QStringLiteral("EXEC drop")), SQL_ERROR);
+        QCOMPARE(client.lastDiagnostics.value(0).native, 20017); // unexpected EOF from the server
+        QCOMPARE(client.execute(QStringLiteral("EXEC drop")), SQL_ERROR);
+        QCOMPARE(client.lastDiagnostics.value(0).sqlState, QStringLiteral("08S01"));
+    }
+
+    void largeResultInSmallPacketsAndAClosedCursorWithUnreadRows()
+    {
+        ScriptedTdsServer server;
+        const QList<TdsColumn> columns = {{QStringLiteral("id"), TdsType::Int},
+                                          {QStringLiteral("name"), TdsType::NVarChar, 50}};
+        const auto generator = [](qint64 row) { return QVariantList{int(row), QStringLiteral("строка %1").arg(row)}; };
+        server.answer(QStringLiteral("all"), TdsReply().generatedRows(columns, 20000, generator));
+        server.answer(QStringLiteral("after"), TdsReply().rowCount(5));
+        OdbcClient client;
+        SQLSetConnectAttr(client.connection(), SQL_ATTR_PACKET_SIZE, reinterpret_cast<SQLPOINTER>(512), 0);
+        QVERIFY(client.connect(server.odbcConnectionString()));
+
+        QVERIFY(SQL_SUCCEEDED(client.execute(QStringLiteral("SELECT all"))));
+        const QList<QStringList> rows = client.fetchAll();
+        QCOMPARE(rows.size(), 20000);
+        QCOMPARE(rows.last(), texts({"19999", "строка 19999"}));
+
+        QVERIFY(SQL_SUCCEEDED(client.execute(QStringLiteral("SELECT all"))));
+        QCOMPARE(client.fetchAll(3).size(), 3);
+        client.closeCursor();
+        QCOMPARE(server.attentionCount(), 1);
+        QVERIFY2(SQL_SUCCEEDED(client.execute(QStringLiteral("EXEC after"))), qPrintable(joined(client.lastDiagnostics)));
+        QCOMPARE(client.rowCount(), 5);
+    }
+
+    void preparedStatementIsPreparedOnceAndExecutedByHandle()
+    {
+        ScriptedTdsServer server;
+        server.answer(QStringLiteral("FROM people"), TdsReply().resultSet({{QStringLiteral("name"), TdsType::NVarChar, 30}},
+                                                                         {{QStringLiteral("Ann")}}));
+        OdbcClient client;
+        QVERIFY(client.connect(server.odbcConnectionString()));
+        SQLINTEGER id = 1;
+        SQLLEN zero = 0;
+        QVERIFY(SQL_SUCCEEDED(client.prepare(QStringLiteral("SELECT name FROM people WHERE id = ?"))));
+        SQLBindParameter(client.statement(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &id, 0, &zero);
+        for (id = 1; id <= 2; ++id) {
+            QVERIFY2(SQL_SUCCEEDED(client.executePrepared()), qPrintable(joined(client.lastDiagnostics)));
+            QCOMPARE(client.fetchAll(), (QList<QStringList>{{QStringLiteral("Ann")}}));
+            client.closeCursor();
+        }
+        const QList<TdsRequest> requests = server.requests();
+        QCOMPARE(requests.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(requests[i].rpc);
+            QCOMPARE(requests[i].sql, QStringLiteral("SELECT name FROM people WHERE id = @P1"));
+            QCOMPARE(requests[i].parameters.value(0).value, QVariant(i + 1));
+        }
+    }
+
+    void transactionRequestsAreAnswered()
+    {
+        ScriptedTdsServer server;
+        server.answer(QStringLiteral("write"), TdsReply().rowCount(1));
+        OdbcClient client;
+        QVERIFY(client.connect(server.odbcConnectionString()));
+        QVERIFY(SQL_SUCCEEDED(SQLSetConnectAttr(client.connection(), SQL_ATTR_AUTOCOMMIT,
+                                                reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)));
+        QVERIFY(SQL_SUCCEEDED(client.execute(QStringLiteral("EXEC write"))));
+        QVERIFY(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, client.connection(), SQL_ROLLBACK)));
+        QVERIFY(SQL_SUCCEEDED(client.execute(QStringLiteral("EXEC write"))));
+        QVERIFY(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, client.connection(), SQL_COMMIT)));
+        QStringList log;
+        for (const TdsRequest &request : server.requests())
+            log.append(request.sql);
+        // The rollback asks the server to begin the next transaction at once, as the driver does.
+        QCOMPARE(log, texts({"BEGIN TRANSACTION", "EXEC write", "ROLLBACK TRANSACTION", "EXEC write",
+                             "COMMIT TRANSACTION"}));
     }
 
 private:

@@ -17,7 +17,9 @@ namespace testsupport {
 // the batch text, or the statement of sp_executesql / sp_prepexec / sp_execute, or the procedure name of
 // any other RPC. A request that nothing matches gets the error "no scripted answer for: <sql>".
 // "USE [x]" is handled by the server itself against the databases it knows (error 911 for others).
-// Session options that the driver sends on its own are answered with a plain DONE and not logged.
+// A batch of nothing but SET options that no script matches is answered with a plain DONE.
+// FreeTDS sends an ATTENTION whenever a statement with unread results is closed, and on every time-out
+// or cancel; the server acknowledges it at any moment, also in the middle of a delay or a large result.
 class ScriptedTdsServer
 {
 public:

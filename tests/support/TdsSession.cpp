@@ -36,8 +36,9 @@ QString unbracket(QString name)
     return name;
 }
 
-// Statements the driver sends on its own (session options); they get a plain DONE and stay out of the log.
-bool isDriverHousekeeping(const QString &sql)
+// Session options (sent by drivers and by the program's own connection set-up) need no script: unless a
+// test scripts them, they get a plain DONE. They are still logged.
+bool isSessionOptions(const QString &sql)
 {
     static const QRegularExpression pattern(
         QStringLiteral(R"(^\s*(SET\s+(TEXTSIZE|QUOTED_IDENTIFIER|ANSI_\w+|CONCAT_NULL_YIELDS_NULL|ARITHABORT|)"
@@ -66,6 +67,12 @@ void TdsSession::run()
     try {
         for (;;) {
             const TdsMessage message = m_socket.readMessage();
+            const bool beforeLogin = message.type != packet::PreLogin && message.type != packet::Login7;
+            if (beforeLogin && !m_loggedIn) {
+                qWarning("scripted TDS server: request before login (type 0x%02x)", message.type);
+                m_socket.drop();
+                return;
+            }
             switch (message.type) {
             case packet::PreLogin:
                 preLogin();
@@ -169,13 +176,13 @@ bool TdsSession::login(const QByteArray &body)
     w.loginAck(QStringLiteral("Microsoft SQL Server"), 16, 0, 1000);
     w.envChangeString(envchange::PacketSize, QString::number(packetSize), QStringLiteral("4096"));
     w.done(token::Done, done::Final);
-    m_socket.flush(true);
-    m_socket.setPacketSize(packetSize);
-    m_loggedIn = true;
     {
         std::lock_guard lock(m_state.mutex);
         ++m_state.connections;
     }
+    m_socket.flush(true);
+    m_socket.setPacketSize(packetSize);
+    m_loggedIn = true;
     return true;
 }
 
@@ -208,11 +215,6 @@ void TdsSession::sqlBatch(const QByteArray &body)
 {
     const QString text = parseSqlBatch(body);
     TdsTokenWriter w(m_socket.out(), m_collation);
-    if (isDriverHousekeeping(text)) {
-        w.done(token::Done, done::Final);
-        m_socket.flush(true);
-        return;
-    }
     TdsRequest request;
     request.sql = text;
     request.database = m_database;
@@ -232,8 +234,11 @@ void TdsSession::sqlBatch(const QByteArray &body)
         }
     }
 
+    std::optional<TdsReply> scripted = m_state.findReply(text);
+    if (!scripted && isSessionOptions(text))
+        scripted = TdsReply();
     bool hadError = false;
-    switch (play(replyFor(text), token::Done, false, &hadError)) {
+    switch (play(scripted ? *scripted : replyFor(text), token::Done, false, &hadError)) {
     case Outcome::Completed:
         m_socket.flush(true);
         break;
@@ -380,10 +385,13 @@ void TdsSession::transaction(const QByteArray &body)
 
 void TdsSession::attention()
 {
+    {
+        // Counted before the acknowledgement goes out, so a client that got it sees the count.
+        std::lock_guard lock(m_state.mutex);
+        ++m_state.attentions;
+    }
     TdsTokenWriter(m_socket.out(), m_collation).done(token::Done, done::Attention);
     m_socket.flush(true);
-    std::lock_guard lock(m_state.mutex);
-    ++m_state.attentions;
 }
 
 void TdsSession::finishWithAttention()
