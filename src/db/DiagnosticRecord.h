@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace db {
+
+class DatabaseError;
+
+// One diagnostic record of the ODBC driver: SQLSTATE, the server's error number and the text.
+struct DiagnosticRecord
+{
+    QString sqlState;
+    int nativeError = 0;
+    QString message;
+};
+
+// SQLSTATE class "01" marks warnings and informational messages (PRINT, "Changed database
+// context to ..."): they never make a statement fail.
+bool isInformational(const DiagnosticRecord &record);
+
+// The message without the leading "[unixODBC][FreeTDS][SQL Server]" tags of the driver manager
+// and the driver.
+QString stripDriverPrefixes(const QString &message);
+
+// The error that the non-informational records describe: ConnectionError for SQLSTATE class 08,
+// CancelledError for HY008, TimeoutError for HYT00/HYT01, DatabaseError otherwise; state and
+// number of the first such record, their messages joined by line breaks in order (repeats
+// dropped). Null when every record is informational.
+std::unique_ptr<DatabaseError> makeDatabaseError(const QList<DiagnosticRecord> &records);
+
+} // namespace db

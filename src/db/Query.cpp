@@ -1,0 +1,219 @@
+#include "db/Query.h"
+
+#include "db/BoundParameters.h"
+#include "db/Connection.h"
+#include "db/DatabaseError.h"
+#include "db/OdbcHandle.h"
+#include "db/ParameterParser.h"
+#include "db/ResultData.h"
+#include "db/ResultFetcher.h"
+
+namespace db {
+
+namespace {
+
+QString parameterKey(const QString &name)
+{
+    QString key = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+    return key.toCaseFolded();
+}
+
+// Collects the error records of a whole request; the first fatal one (the connection lost, a
+// time-out, a cancel) ends the reading, since nothing more will come.
+class ErrorCollector
+{
+public:
+    void add(const QList<DiagnosticRecord> &records)
+    {
+        for (const DiagnosticRecord &record : records) {
+            if (isInformational(record))
+                continue;
+            m_records.append(record);
+            if (record.sqlState.startsWith(QLatin1String("08")) ||
+                record.sqlState == QLatin1String("HY008") || record.sqlState == QLatin1String("HYT00") ||
+                record.sqlState == QLatin1String("HYT01"))
+                m_fatal = true;
+        }
+    }
+    bool isEmpty() const { return m_records.isEmpty(); }
+    bool fatal() const { return m_fatal; }
+    bool sequenceError() const
+    {
+        return !m_records.isEmpty() && m_records.constLast().sqlState == QLatin1String("HY010");
+    }
+    void raise() const
+    {
+        if (auto error = makeDatabaseError(m_records))
+            error->raise();
+    }
+
+private:
+    QList<DiagnosticRecord> m_records;
+    bool m_fatal = false;
+};
+
+} // namespace
+
+Query::Query(Connection &connection) : m_connection(connection) {}
+
+Query::~Query() = default;
+
+void Query::clear()
+{
+    m_lines.clear();
+}
+
+void Query::addLine(const QString &line)
+{
+    m_lines.append(line);
+}
+
+void Query::setSql(const QStringList &lines)
+{
+    m_lines = lines;
+}
+
+QString Query::text() const
+{
+    return m_lines.join(QLatin1String("\r\n"));
+}
+
+void Query::setParameter(const QString &name, const QVariant &value, ParamType type)
+{
+    m_parameters.insert(parameterKey(name), Parameter{value, type});
+}
+
+void Query::clearParameters()
+{
+    m_parameters.clear();
+}
+
+void Query::setTimeout(int seconds)
+{
+    m_timeout = std::max(0, seconds);
+}
+
+ResultSet &Query::open()
+{
+    close();
+    Outcome outcome = run(true);
+    m_result = ResultSet(std::move(outcome.rows));
+    m_active = true;
+    return m_result;
+}
+
+qint64 Query::execute()
+{
+    close();
+    return run(false).rowCount;
+}
+
+void Query::close()
+{
+    m_active = false;
+    m_result = ResultSet();
+}
+
+void Query::cancel()
+{
+    std::lock_guard lock(m_statementMutex);
+    if (m_runningStatement)
+        SQLCancel(static_cast<SQLHSTMT>(m_runningStatement));
+}
+
+Query::Outcome Query::run(bool fetchFirstResult)
+{
+    const ParsedStatement parsed = ParameterParser::parse(text());
+    for (const QString &name : parsed.names) {
+        if (!m_parameters.contains(parameterKey(name)))
+            throw DatabaseError(QStringLiteral("No value was given for the parameter :%1").arg(name));
+    }
+    if (!m_connection.isOpen())
+        m_connection.open();
+
+    Outcome outcome;
+    ErrorCollector errors;
+    {
+        OdbcHandle statement(SQL_HANDLE_STMT, static_cast<SQLHDBC>(m_connection.odbcHandle()));
+        statement.check(SQLSetStmtAttr(statement.get(), SQL_ATTR_QUERY_TIMEOUT,
+                                       reinterpret_cast<SQLPOINTER>(SQLULEN(m_timeout)), 0),
+                        "SQLSetStmtAttr");
+        BoundParameters parameters;
+        for (qsizetype i = 0; i < parsed.names.size(); ++i) {
+            const Parameter &parameter = m_parameters[parameterKey(parsed.names[i])];
+            parameters.bind(statement, int(i + 1), parsed.names[i], parameter.value, parameter.type);
+        }
+
+        {
+            std::lock_guard lock(m_statementMutex);
+            m_runningStatement = statement.get();
+        }
+        struct ClearRunning
+        {
+            Query *query;
+            ~ClearRunning()
+            {
+                std::lock_guard lock(query->m_statementMutex);
+                query->m_runningStatement = nullptr;
+            }
+        } clearRunning{this};
+
+        SQLRETURN rc = SQLExecDirectW(statement.get(), const_cast<SQLWCHAR *>(sqlText(parsed.text)),
+                                      SQLINTEGER(parsed.text.size()));
+        bool haveResult = false;
+        for (int consecutiveErrors = 0;;) {
+            if (rc == SQL_INVALID_HANDLE)
+                throw DatabaseError(QStringLiteral("The statement handle became invalid"));
+            if (rc == SQL_ERROR || rc == SQL_SUCCESS_WITH_INFO)
+                errors.add(statement.diagnostics());
+            if (errors.fatal())
+                break;
+            if (rc == SQL_ERROR) {
+                // a driver that cannot go on reports a sequence error or nothing at all
+                if (errors.sequenceError() || ++consecutiveErrors > 1000)
+                    break;
+            } else {
+                consecutiveErrors = 0;
+            }
+            if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+                SQLSMALLINT columns = 0;
+                statement.check(SQLNumResultCols(statement.get(), &columns), "SQLNumResultCols");
+                if (columns > 0) {
+                    if (fetchFirstResult && !haveResult && errors.isEmpty()) {
+                        try {
+                            outcome.rows = ResultFetcher(statement).fetchAll(columns);
+                        } catch (const DatabaseError &error) {
+                            errors.add(
+                                {{error.sqlState().isEmpty() ? QStringLiteral("HY000") : error.sqlState(),
+                                  error.nativeError(), error.message()}});
+                            if (errors.fatal())
+                                break;
+                        }
+                        haveResult = true;
+                    }
+                } else {
+                    SQLLEN count = -1;
+                    if (SQL_SUCCEEDED(SQLRowCount(statement.get(), &count)) && count >= 0)
+                        outcome.rowCount = count;
+                }
+            }
+            rc = SQLMoreResults(statement.get());
+            if (rc == SQL_NO_DATA)
+                break;
+        }
+    }
+    if (!errors.isEmpty()) {
+        try {
+            errors.raise();
+        } catch (const ConnectionError &) {
+            // the link is gone: the next query connects anew
+            m_connection.close();
+            throw;
+        }
+    }
+    if (fetchFirstResult && !outcome.rows)
+        outcome.rows = std::make_shared<ResultData>();
+    return outcome;
+}
+
+} // namespace db

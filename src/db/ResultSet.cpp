@@ -1,0 +1,187 @@
+#include "db/ResultSet.h"
+
+#include "db/DatabaseError.h"
+#include "db/ResultData.h"
+#include "db/SortText.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace db {
+
+namespace {
+
+const std::shared_ptr<const ResultData> &emptyData()
+{
+    static const std::shared_ptr<const ResultData> data = std::make_shared<ResultData>();
+    return data;
+}
+
+} // namespace
+
+ResultSet::ResultSet() : m_data(emptyData()) {}
+
+ResultSet::ResultSet(std::shared_ptr<const ResultData> data) : m_data(data ? std::move(data) : emptyData()) {}
+
+int ResultSet::columnCount() const
+{
+    return int(m_data->columns.size());
+}
+
+QString ResultSet::columnName(int column) const
+{
+    return m_data->columns.at(column).name;
+}
+
+const ResultColumn &ResultSet::column(int column) const
+{
+    return m_data->columns.at(column);
+}
+
+int ResultSet::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < columnCount(); ++i) {
+        if (m_data->columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int ResultSet::rowCount() const
+{
+    return m_data->rowCount;
+}
+
+QVariant ResultSet::value(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return {};
+    return m_data->stores[size_t(column)].value(physicalRow(row));
+}
+
+QVariant ResultSet::value(int row, const QString &field) const
+{
+    return value(row, requireField(field));
+}
+
+bool ResultSet::isNull(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return true;
+    return m_data->stores[size_t(column)].isNull(physicalRow(row));
+}
+
+void ResultSet::first()
+{
+    m_current = 0;
+}
+
+void ResultSet::next()
+{
+    if (m_current < rowCount())
+        ++m_current;
+}
+
+void ResultSet::previous()
+{
+    if (m_current > -1)
+        --m_current;
+}
+
+void ResultSet::last()
+{
+    m_current = std::max(0, rowCount() - 1);
+}
+
+bool ResultSet::eof() const
+{
+    return m_current >= rowCount();
+}
+
+bool ResultSet::bof() const
+{
+    return m_current < 0 || rowCount() == 0;
+}
+
+void ResultSet::setRecordNo(int row)
+{
+    m_current = std::clamp(row, 0, rowCount());
+}
+
+QVariant ResultSet::field(const QString &name) const
+{
+    const int column = requireField(name);
+    if (m_current < 0 || m_current >= rowCount())
+        throw DatabaseError(QStringLiteral("There is no current record (field \"%1\")").arg(name));
+    return value(m_current, column);
+}
+
+int ResultSet::requireField(const QString &name) const
+{
+    const int column = fieldIndex(name);
+    if (column < 0)
+        throw DatabaseError(QStringLiteral("Field \"%1\" not found").arg(name));
+    return column;
+}
+
+void ResultSet::sort(const QString &sortText)
+{
+    struct Key
+    {
+        const ColumnStore *store;
+        bool descending;
+        std::vector<quint64> prefixes; // texts only
+    };
+    std::vector<Key> keys;
+    for (const SortKey &key : parseSortText(sortText))
+        keys.push_back({&m_data->stores[size_t(requireField(key.field))], key.descending, {}});
+
+    m_sortText = sortText;
+    m_current = 0;
+    if (keys.empty()) {
+        m_order.clear();
+        return;
+    }
+    const int rows = rowCount();
+    for (Key &key : keys) {
+        if (key.store->kind() != ColumnStore::Kind::Text)
+            continue;
+        key.prefixes.resize(size_t(rows));
+        for (int row = 0; row < rows; ++row)
+            key.prefixes[size_t(row)] = key.store->isNull(row) ? 0 : key.store->textPrefixKey(row);
+    }
+    std::vector<int> order(static_cast<size_t>(rows));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+        for (const Key &key : keys) {
+            int result = 0;
+            if (!key.prefixes.empty() && key.prefixes[size_t(a)] != key.prefixes[size_t(b)] &&
+                !key.store->isNull(a) && !key.store->isNull(b))
+                result = key.prefixes[size_t(a)] < key.prefixes[size_t(b)] ? -1 : 1;
+            else
+                result = key.store->compare(a, b);
+            if (result != 0)
+                return key.descending ? result > 0 : result < 0;
+        }
+        return false;
+    });
+    m_order = std::move(order);
+}
+
+qint64 ResultSet::overheadBytes() const
+{
+    qint64 bytes = qint64(sizeof(ResultData) + m_order.capacity() * sizeof(int));
+    for (const ColumnStore &store : m_data->stores)
+        bytes += store.overheadBytes();
+    return bytes;
+}
+
+qint64 ResultSet::textBytes() const
+{
+    qint64 bytes = 0;
+    for (const ColumnStore &store : m_data->stores)
+        bytes += store.textBytes();
+    return bytes;
+}
+
+} // namespace db

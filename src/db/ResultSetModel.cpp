@@ -1,0 +1,124 @@
+#include "db/ResultSetModel.h"
+
+#include "db/SqlText.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace db {
+
+ResultSetModel::ResultSetModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+ResultSetModel::ResultSetModel(const ResultSet &resultSet, QObject *parent)
+    : QAbstractTableModel(parent), m_resultSet(resultSet)
+{
+}
+
+void ResultSetModel::setResultSet(const ResultSet &resultSet)
+{
+    beginResetModel();
+    m_resultSet = resultSet;
+    m_titles.clear();
+    endResetModel();
+}
+
+void ResultSetModel::clear()
+{
+    setResultSet(ResultSet());
+}
+
+void ResultSetModel::setSortText(const QString &sortText)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    try {
+        m_resultSet.sort(sortText);
+    } catch (...) {
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        throw;
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int ResultSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_resultSet.rowCount();
+}
+
+int ResultSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_resultSet.columnCount();
+}
+
+QVariant ResultSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(m_resultSet.value(index.row(), index.column()));
+    case Qt::EditRole:
+        return m_resultSet.value(index.row(), index.column());
+    case Qt::TextAlignmentRole: {
+        const QMetaType::Type type = m_resultSet.column(index.column()).valueType;
+        if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant ResultSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_resultSet.columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        const auto title = m_titles.constFind(section);
+        return title != m_titles.cend() ? *title : QVariant(m_resultSet.columnName(section));
+    }
+    return {};
+}
+
+bool ResultSetModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_resultSet.columnCount() ||
+        (role != Qt::DisplayRole && role != Qt::EditRole))
+        return false;
+    m_titles.insert(section, value);
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}
+
+void ResultSetModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= m_resultSet.columnCount())
+        return;
+    setSortText(sqlIdentifier(m_resultSet.columnName(column)) +
+                (order == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
+}
+
+QString ResultSetModel::displayText(const QVariant &value)
+{
+    if (!value.isValid())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        const QString date = QLocale().toString(dateTime.date(), QLocale::ShortFormat);
+        if (dateTime.time() == QTime(0, 0))
+            return date;
+        return date + QLatin1Char(' ') + dateTime.time().toString(QStringLiteral("HH:mm:ss"));
+    }
+    case QMetaType::QDate:
+        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QByteArray:
+        return QStringLiteral("0x") + QString::fromLatin1(value.toByteArray().left(1024).toHex().toUpper());
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace db

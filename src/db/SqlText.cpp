@@ -1,0 +1,19 @@
+#include "db/SqlText.h"
+
+namespace db {
+
+QString sqlLiteral(const QString &value, bool unicode)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return (unicode ? QLatin1String("N'") : QLatin1String("'")) + quoted + QLatin1Char('\'');
+}
+
+QString sqlIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char(']'), QLatin1String("]]"));
+    return QLatin1Char('[') + quoted + QLatin1Char(']');
+}
+
+} // namespace db

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+
+// A string as a T-SQL literal: single quotes doubled, enclosed in quotes, with the N prefix for
+// Unicode text (nvarchar) unless unicode is false (varchar).
+QString sqlLiteral(const QString &value, bool unicode = true);
+
+// A name as a bracketed T-SQL identifier: [name] with every "]" doubled. Use it also for names
+// read back from a server.
+QString sqlIdentifier(const QString &name);
+
+} // namespace db

@@ -1,0 +1,169 @@
+#include "db/DatabaseError.h"
+#include "db/OledbConnectionString.h"
+
+#include <QtTest>
+
+using db::OledbConnectionString;
+
+namespace {
+
+const QString tail =
+    QStringLiteral("Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;"
+                   "Use Encryption for Data=False;Tag with column collation when possible=False");
+
+} // namespace
+
+class tst_OledbConnectionString : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sqlServerLogin()
+    {
+        const OledbConnectionString cs(
+            QStringLiteral("Provider=SQLOLEDB.1;Password=secret;Persist Security Info=True;"
+                           "User ID=sa;Initial Catalog=Sales;Data Source=db1,1500;") +
+            tail);
+        QCOMPARE(cs.userId(), QStringLiteral("sa"));
+        QCOMPARE(cs.password(), QStringLiteral("secret"));
+        QCOMPARE(cs.database(), QStringLiteral("Sales"));
+        QCOMPARE(cs.server().host, QStringLiteral("db1"));
+        QCOMPARE(cs.server().port, 1500);
+        QVERIFY(!cs.integratedSecurity());
+        QCOMPARE(cs.toOdbc(QStringLiteral("FreeTDS")),
+                 QStringLiteral("DRIVER=FreeTDS;SERVER=db1;PORT=1500;DATABASE=Sales;UID=sa;PWD=secret;"
+                                "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=request"));
+    }
+
+    // The login dialog quotes a value holding ";" or '"' and doubles the quote inside it.
+    void quotedPasswordWithSemicolonAndQuote()
+    {
+        const OledbConnectionString cs(
+            QStringLiteral("Provider=SQLOLEDB.1;Password=\"a;b\"\"c \";Persist Security "
+                           "Info=True;User ID=\" u \";Initial Catalog=db;Data Source=h;") +
+            tail);
+        QCOMPARE(cs.password(), QStringLiteral("a;b\"c "));
+        QCOMPARE(cs.userId(), QStringLiteral(" u "));
+        const QString odbc = cs.toOdbc(QStringLiteral("/usr/lib/libtdsodbc.so"));
+        QVERIFY2(odbc.contains(QStringLiteral(";PWD={a;b\"c };")), qPrintable(odbc));
+        QVERIFY2(odbc.contains(QStringLiteral(";UID={ u };")), qPrintable(odbc));
+    }
+
+    void windowsAuthenticationWithoutUser()
+    {
+        const OledbConnectionString cs(
+            QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security "
+                           "Info=False;Initial Catalog=master;Data Source=srv\\SQL2019;") +
+            tail);
+        QVERIFY(cs.integratedSecurity());
+        QCOMPARE(cs.server().instance, QStringLiteral("SQL2019"));
+        const QString odbc = cs.toOdbc(QStringLiteral("FreeTDS"));
+        QCOMPARE(odbc,
+                 QStringLiteral("DRIVER=FreeTDS;SERVER=srv\\SQL2019;DATABASE=master;Trusted_Connection=Yes;"
+                                "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=request"));
+        QVERIFY(!odbc.contains(QStringLiteral("UID")));
+        QVERIFY(!odbc.contains(QStringLiteral("PWD")));
+    }
+
+    void keywordsAreCaseInsensitiveAndLastWins()
+    {
+        const OledbConnectionString cs(
+            QStringLiteral(" data source = a ; DATA SOURCE=b;initial catalog='x;y'"));
+        QCOMPARE(cs.server().host, QStringLiteral("b"));
+        QCOMPARE(cs.database(), QStringLiteral("x;y"));
+        QVERIFY(cs.contains(QStringLiteral("Initial Catalog")));
+        QVERIFY(!cs.contains(QStringLiteral("Password")));
+    }
+
+    void databaseOverrideAndEncryption()
+    {
+        const OledbConnectionString cs(QStringLiteral(
+            "Data Source=h;Initial Catalog=a;Use Encryption for Data=True;User ID=u;Password="));
+        const QString odbc = cs.toOdbc(QStringLiteral("FreeTDS"), QStringLiteral("b}c"));
+        QVERIFY2(odbc.contains(QStringLiteral(";DATABASE={b}}c};")), qPrintable(odbc));
+        QVERIFY2(odbc.endsWith(QStringLiteral(";Encryption=require")), qPrintable(odbc));
+        QVERIFY2(odbc.contains(QStringLiteral(";PWD=;")), qPrintable(odbc));
+    }
+
+    void dataSource_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("instance");
+        QTest::newRow("host") << "db1"
+                              << "db1" << 0 << "";
+        QTest::newRow("host,port") << "10.0.0.5, 14330"
+                                   << "10.0.0.5" << 14330 << "";
+        QTest::newRow("instance") << "db1\\INST"
+                                  << "db1" << 0 << "INST";
+        QTest::newRow("instance with port") << "db1\\INST,1500"
+                                            << "db1" << 1500 << "";
+        QTest::newRow("tcp prefix") << "tcp:db1,1433"
+                                    << "db1" << 1433 << "";
+        QTest::newRow("local") << "(local)"
+                               << "localhost" << 0 << "";
+        QTest::newRow("dot instance") << ".\\SQLEXPRESS"
+                                      << "localhost" << 0 << "SQLEXPRESS";
+    }
+    void dataSource()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(QString, instance);
+        const db::ServerAddress address = db::parseDataSource(text);
+        QCOMPARE(address.host, host);
+        QCOMPARE(address.port, port);
+        QCOMPARE(address.instance, instance);
+    }
+
+    void malformed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unclosed quote") << "Data Source=h;Password=\"abc;User ID=u";
+        QTest::newRow("text after quote") << "Password=\"a\"b;Data Source=h";
+        QTest::newRow("bad port") << "Data Source=h,port";
+    }
+    void malformed()
+    {
+        QFETCH(QString, text);
+        try {
+            const OledbConnectionString cs(text);
+            cs.server();
+            QFAIL("no error");
+        } catch (const db::DatabaseError &error) {
+            // the message must not repeat the password
+            QVERIFY(!error.message().contains(QLatin1String("abc")));
+        }
+    }
+
+    void odbcValueQuoting_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "abc"
+                               << "abc";
+        QTest::newRow("semicolon") << "a;b"
+                                   << "{a;b}";
+        QTest::newRow("closing brace doubled") << "a}b"
+                                               << "{a}}b}";
+        QTest::newRow("opening brace") << "{a"
+                                       << "{{a}";
+        QTest::newRow("equals") << "a=b"
+                                << "{a=b}";
+        QTest::newRow("surrounding blank") << " a"
+                                           << "{ a}";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void odbcValueQuoting()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        QCOMPARE(db::odbcValue(value), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_OledbConnectionString)
+#include "tst_OledbConnectionString.moc"

@@ -1,0 +1,232 @@
+#include "db/DatabaseError.h"
+#include "db/ResultData.h"
+#include "db/ResultSet.h"
+#include "db/ResultSetModel.h"
+#include "db/SortText.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+using db::ColumnStore;
+using db::ResultSet;
+
+namespace {
+
+// name (text), rows (int), crdate (date-time); null entries as invalid variants
+ResultSet makeResult(const QList<QVariantList> &rows)
+{
+    auto data = std::make_shared<db::ResultData>();
+    const QStringList names{QStringLiteral("Name"), QStringLiteral("rows"), QStringLiteral("Тип размещения")};
+    const ColumnStore::Kind kinds[] = {ColumnStore::Kind::Text, ColumnStore::Kind::Int32,
+                                       ColumnStore::Kind::Text};
+    for (int c = 0; c < 3; ++c) {
+        db::ResultColumn column;
+        column.name = names[c];
+        column.valueType = c == 1 ? QMetaType::Int : QMetaType::QString;
+        data->columns.append(column);
+        data->stores.emplace_back(kinds[c]);
+    }
+    for (const QVariantList &row : rows) {
+        for (int c = 0; c < 3; ++c) {
+            ColumnStore &store = data->stores[size_t(c)];
+            if (!row[c].isValid()) {
+                store.appendNull();
+            } else if (c == 1) {
+                store.appendInteger(row[c].toInt());
+            } else {
+                const QString text = row[c].toString();
+                store.appendText(reinterpret_cast<const char16_t *>(text.utf16()), text.size());
+            }
+        }
+        ++data->rowCount;
+    }
+    return ResultSet(data);
+}
+
+QStringList column(const ResultSet &set, int c)
+{
+    QStringList values;
+    for (int row = 0; row < set.rowCount(); ++row)
+        values << (set.value(row, c).isValid() ? set.value(row, c).toString() : QStringLiteral("NULL"));
+    return values;
+}
+
+const QList<QVariantList> sample = {
+    {QStringLiteral("beta"), 2, QStringLiteral("HEAP")},
+    {QStringLiteral("Alpha"), QVariant(), QStringLiteral("CLUSTERED")},
+    {QVariant(), 10, QStringLiteral("HEAP")},
+    {QStringLiteral("alpha"), 1, QVariant()},
+    {QStringLiteral("Альфа"), 3, QStringLiteral("CLUSTERED")},
+    {QStringLiteral("alphabet"), 2, QStringLiteral("HEAP")},
+};
+
+} // namespace
+
+class tst_ResultSet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sortTextParsing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QList<bool>>("descending");
+        QTest::newRow("bare") << "xn" << QStringList{u"xn"_s} << QList<bool>{false};
+        QTest::newRow("desc, any case") << "xn desc" << QStringList{u"xn"_s} << QList<bool>{true};
+        QTest::newRow("bracketed cyrillic with blank")
+            << QStringLiteral("[Тип размещения] ASC") << QStringList{u"Тип размещения"_s}
+            << QList<bool>{false};
+        QTest::newRow("unbracketed with blank")
+            << QStringLiteral("Тип размещения DESC") << QStringList{u"Тип размещения"_s} << QList<bool>{true};
+        QTest::newRow("list") << "a ASC, [b, c] DESC,d" << QStringList{u"a"_s, u"b, c"_s, u"d"_s}
+                              << QList<bool>{false, true, false};
+        QTest::newRow("doubled bracket") << "[a]]b] DESC" << QStringList{u"a]b"_s} << QList<bool>{true};
+        QTest::newRow("empty") << "  " << QStringList{} << QList<bool>{};
+    }
+    void sortTextParsing()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, fields);
+        QFETCH(QList<bool>, descending);
+        const QList<db::SortKey> keys = db::parseSortText(text);
+        QCOMPARE(keys.size(), fields.size());
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            QCOMPARE(keys[i].field, fields[i]);
+            QCOMPARE(keys[i].descending, descending[i]);
+        }
+    }
+
+    void malformedSortText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unclosed bracket") << "[a ASC";
+        QTest::newRow("bad direction") << "[a] UP";
+        QTest::newRow("empty item") << "a,,b";
+    }
+    void malformedSortText()
+    {
+        QFETCH(QString, text);
+        QVERIFY_THROWS_EXCEPTION(db::DatabaseError, db::parseSortText(text));
+    }
+
+    void sorts_data()
+    {
+        QTest::addColumn<QString>("sortText");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("expected");
+        // ties keep their fetched order; case does not count; NULL first ascending, last descending
+        QTest::newRow("text asc") << "Name ASC" << 0 << QStringList{u"NULL"_s,     u"Alpha"_s, u"alpha"_s,
+                                                                    u"alphabet"_s, u"beta"_s,  u"Альфа"_s};
+        QTest::newRow("text desc") << "name DESC" << 0 << QStringList{u"Альфа"_s, u"beta"_s,  u"alphabet"_s,
+                                                                      u"Alpha"_s, u"alpha"_s, u"NULL"_s};
+        QTest::newRow("int asc") << "rows" << 1
+                                 << QStringList{u"NULL"_s, u"1"_s, u"2"_s, u"2"_s, u"3"_s, u"10"_s};
+        QTest::newRow("int desc, stable")
+            << "[rows] DESC" << 0
+            << QStringList{u"NULL"_s, u"Альфа"_s, u"beta"_s, u"alphabet"_s, u"alpha"_s, u"Alpha"_s};
+        QTest::newRow("two keys") << QStringLiteral("[Тип размещения] ASC, rows DESC") << 1
+                                  << QStringList{u"1"_s, u"3"_s, u"NULL"_s, u"10"_s, u"2"_s, u"2"_s};
+        QTest::newRow("empty restores") << "" << 0 << QStringList{u"beta"_s,  u"Alpha"_s, u"NULL"_s,
+                                                                  u"alpha"_s, u"Альфа"_s, u"alphabet"_s};
+    }
+    void sorts()
+    {
+        QFETCH(QString, sortText);
+        QFETCH(int, column);
+        QFETCH(QStringList, expected);
+        ResultSet set = makeResult(sample);
+        set.sort(QStringLiteral("rows DESC")); // a previous order must not leak into the next sort
+        set.sort(sortText);
+        QCOMPARE(set.sortText(), sortText);
+        QCOMPARE(::column(set, column), expected);
+    }
+
+    void sortByUnknownFieldThrowsAndKeepsOrder()
+    {
+        ResultSet set = makeResult(sample);
+        set.sort(QStringLiteral("rows"));
+        QVERIFY_THROWS_EXCEPTION(db::DatabaseError, set.sort(QStringLiteral("nosuch ASC")));
+        QCOMPARE(set.sortText(), QStringLiteral("rows"));
+        QCOMPARE(set.value(5, 1).toInt(), 10);
+    }
+
+    void navigationAndFieldAccess()
+    {
+        ResultSet set = makeResult(sample);
+        QCOMPARE(set.fieldIndex(QStringLiteral("NAME")), 0);
+        QCOMPARE(set.fieldIndex(QStringLiteral("тип размещения")), 2);
+        QCOMPARE(set.fieldIndex(QStringLiteral("missing")), -1);
+        QStringList walked;
+        for (set.first(); !set.eof(); set.next())
+            walked << set.field(QStringLiteral("name")).toString();
+        QCOMPARE(walked.size(), 6);
+        QCOMPARE(walked[2], QString());
+        QVERIFY_THROWS_EXCEPTION(db::DatabaseError, set.field(QStringLiteral("name"))); // past the end
+        set.setRecordNo(1);
+        QVERIFY(!set.field(QStringLiteral("rows")).isValid()); // NULL
+        QCOMPARE(set.field(QStringLiteral("Name")).toString(), QStringLiteral("Alpha"));
+        QVERIFY_THROWS_EXCEPTION(db::DatabaseError, set.field(QStringLiteral("nosuch")));
+        QCOMPARE(set.value(0, QStringLiteral("rows")).typeId(), QMetaType::Int);
+
+        ResultSet empty;
+        QVERIFY(empty.eof());
+        QCOMPARE(empty.rowCount(), 0);
+        QCOMPARE(empty.columnCount(), 0);
+    }
+
+    void copiesShareRowsButNotOrder()
+    {
+        ResultSet original = makeResult(sample);
+        ResultSet copy = original;
+        copy.sort(QStringLiteral("rows DESC"));
+        QCOMPARE(original.value(0, 0).toString(), QStringLiteral("beta"));
+        QCOMPARE(copy.value(0, 1).toInt(), 10);
+    }
+
+    void modelShowsSortedRows()
+    {
+        db::ResultSetModel model(makeResult(sample));
+        QCOMPARE(model.rowCount(), 6);
+        QCOMPARE(model.columnCount(), 3);
+        QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Тип размещения"));
+        QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+        model.setSortText(QStringLiteral("[Тип размещения] DESC"));
+        QCOMPARE(layout.size(), 1);
+        QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("beta"));
+        QCOMPARE(model.data(model.index(5, 2)).toString(), QString()); // NULL shows empty
+        QVERIFY(!model.data(model.index(5, 2), Qt::EditRole).isValid());
+        model.sort(1, Qt::AscendingOrder);
+        QCOMPARE(model.sortText(), QStringLiteral("[rows] ASC"));
+        QCOMPARE(model.data(model.index(5, 1)).toString(), QStringLiteral("10"));
+        QVERIFY(model.setHeaderData(0, Qt::Horizontal, QStringLiteral("Имя")));
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Имя"));
+        QCOMPARE(model.resultSet().columnName(0), QStringLiteral("Name"));
+    }
+
+    void displayText_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("null") << QVariant() << "";
+        QTest::newRow("midnight shows the date only")
+            << QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0)))
+            << QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat);
+        QTest::newRow("time shown") << QVariant(QDateTime(QDate(2024, 3, 5), QTime(13, 4, 5)))
+                                    << QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat) +
+                                           u" 13:04:05"_s;
+        QTest::newRow("bool") << QVariant(true) << "True";
+        QTest::newRow("binary") << QVariant(QByteArray("\x01\xab", 2)) << "0x01AB";
+    }
+    void displayText()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        QCOMPARE(db::ResultSetModel::displayText(value), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ResultSet)
+#include "tst_ResultSet.moc"
