@@ -50,7 +50,7 @@ public:
     // there is no current row.
     QVariant field(const QString &name) const;
 
-    // Sorts by a sort text ("a", "a DESC", "[Тип размещения] ASC", "a, b DESC"); stable, NULLs
+    // Sorts by a sort text ("a", "a DESC", "[Index type] ASC", "a, b DESC"); stable, NULLs
     // first when ascending and last when descending, texts without regard to case. An empty text
     // restores the fetched order. Throws DatabaseError for an unknown field or malformed text.
     void sort(const QString &sortText);

@@ -15,7 +15,7 @@ struct SortKey
 
 // The sort text of a client-side record set: a comma-separated list of fields, each a plain name
 // or a [bracketed name] ("]]" for "]"), optionally followed by ASC or DESC. An unbracketed name may
-// hold blanks ("Тип размещения DESC"). An empty text means the original order. Throws
+// hold blanks ("Index type DESC"). An empty text means the original order. Throws
 // DatabaseError for a malformed text.
 QList<SortKey> parseSortText(const QString &text);
 
