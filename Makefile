@@ -3,6 +3,9 @@ RELEASE_DIR := build/release
 TEST_DIR    := build/test
 JOBS        ?= $(shell nproc)
 CMAKE_GEN   := -G Ninja
+# Compiler cache entries are shared between clones of the repository in different folders.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
 
 .PHONY: deps build run test bench fuzz package clean
 
