@@ -1,7 +1,10 @@
 #include "app/gui/CommandRegistry.h"
 
 #include "app/gui/MainWindow.h"
+#include "notes/gui/ContextCompareCommands.h"
 #include "toolbars/gui/ToolbarCommands.h"
+#include "view/gui/ColorizeCommands.h"
+#include "view/gui/FindCommands.h"
 
 namespace app {
 
@@ -9,6 +12,9 @@ void CreateRegisteredCommands(MainWindow &window)
 {
     // One line per subsystem: new <subsystem>::<Name>Commands(window);
     new toolbars::ToolbarCommands(window);
+    new view::ColorizeCommands(window);
+    new view::FindCommands(window);
+    new notes::ContextCompareCommands(window);
 }
 
 } // namespace app

@@ -1,0 +1,207 @@
+#include "view/gui/FindDialog.h"
+
+#include "app/Translation.h"
+#include "app/gui/Dialogs.h"
+#include "app/gui/FormTranslation.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace view {
+
+namespace {
+
+// Language files store their keys without surrounding blanks; the blanks of a text that is
+// joined with others stay where they are.
+QString translateKeepingBlanks(const QString &source)
+{
+    qsizetype begin = 0;
+    qsizetype end = source.size();
+    while (begin < end && source[begin].unicode() <= u' ')
+        ++begin;
+    while (end > begin && source[end - 1].unicode() <= u' ')
+        --end;
+    return source.left(begin) + app::Translate(source.mid(begin, end - begin)) + source.mid(end);
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, int x)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(x, 72, 75, 25);
+    // Enter belongs to the fragment box ("Найти"), not to a default button.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+} // namespace
+
+TForm3::TForm3(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Поиск"));
+    setModal(false);
+    setFixedSize(268, 115);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(16, 24, 236, 21);
+    Edit1->installEventFilter(this);
+
+    Button1 = button(this, "Button1", QStringLiteral("Найти"), 16);
+    Button2 = button(this, "Button2", QStringLiteral("Ещё"), 96);
+    Button3 = button(this, "Button3", QStringLiteral("Отмена"), 177);
+    Button2->setEnabled(false);
+
+    // F3 and Escape work wherever the focus is inside the window.
+    for (QWidget *control :
+         {static_cast<QWidget *>(Button1), static_cast<QWidget *>(Button2), static_cast<QWidget *>(Button3)})
+        control->installEventFilter(this);
+
+    connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &QDialog::close);
+    connect(Edit1, &QLineEdit::textChanged, this, [this] { Button2->setEnabled(false); });
+
+    app::CaptureFormTexts(this);
+    app::ApplyFormTranslation(this);
+}
+
+void TForm3::ShowFor(const QString &fragment)
+{
+    show();
+    raise();
+    activateWindow();
+    Edit1->setText(fragment);
+    Edit1->setFocus();
+}
+
+void TForm3::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TForm3::FormShow()
+{
+    app::ApplyFormTranslation(this);
+    Button2->setEnabled(false);
+}
+
+bool TForm3::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_F3 || key == Qt::Key_Escape) {
+            keyReleaseEvent(static_cast<QKeyEvent *>(event));
+            return true;
+        }
+    }
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Button1Click();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm3::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F3) {
+        if (Button2->isEnabled())
+            Button2Click();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QDialog::keyReleaseEvent(event);
+}
+
+void TForm3::Button1Click()
+{
+    if (!m_pane)
+        return;
+    const QString fragment = Edit1->text();
+    const QString text = m_pane->document()->toPlainText();
+    const int position = fragment.isEmpty() ? -1 : int(text.indexOf(fragment, 0, Qt::CaseInsensitive));
+    if (position < 0) {
+        showNotFound(fragment);
+        return;
+    }
+    Button2->setEnabled(true);
+    selectOccurrence(position, int(fragment.size()));
+    // The line of the occurrence becomes the top line of the pane.
+    const int line = m_pane->document()->findBlock(position).blockNumber();
+    scrollLineToTop(line);
+    focusPane();
+    m_lastPosition = position;
+    m_lastLine = line;
+}
+
+void TForm3::Button2Click()
+{
+    if (!m_pane)
+        return;
+    const QString fragment = Edit1->text();
+    const QString text = m_pane->document()->toPlainText();
+    const int position =
+        fragment.isEmpty() ? -1 : int(text.indexOf(fragment, m_lastPosition + 1, Qt::CaseInsensitive));
+    if (position < 0) {
+        showNotFound(fragment);
+        return;
+    }
+    selectOccurrence(position, int(fragment.size()));
+    const int line = m_pane->document()->findBlock(position).blockNumber();
+    scrollLineToTop(line);
+    focusPane();
+    m_lastPosition = position;
+    m_lastLine = line;
+}
+
+void TForm3::showNotFound(const QString &fragment)
+{
+    app::Dialogs::information(this, translateKeepingBlanks(QStringLiteral("Фрагмент ")) + fragment +
+                                        translateKeepingBlanks(QStringLiteral(" не найден!")));
+}
+
+void TForm3::selectOccurrence(int position, int length)
+{
+    QTextCursor cursor(m_pane->document());
+    cursor.setPosition(position);
+    cursor.setPosition(position + length, QTextCursor::KeepAnchor);
+    m_pane->setTextCursor(cursor);
+}
+
+void TForm3::scrollLineToTop(int line)
+{
+    const QTextBlock block = m_pane->document()->findBlockByNumber(line);
+    if (!block.isValid())
+        return;
+    const QRectF rect = m_pane->document()->documentLayout()->blockBoundingRect(block);
+    QScrollBar *bar = m_pane->verticalScrollBar();
+    bar->setValue(qMin(bar->maximum(), int(rect.top())));
+}
+
+void TForm3::focusPane()
+{
+    m_pane->window()->activateWindow();
+    m_pane->setFocus();
+}
+
+} // namespace view
