@@ -43,7 +43,8 @@ QStringList ListArguments(const Extractor &extractor, const QString &archivePath
     return {QStringLiteral("l"), QStringLiteral("-ba"), archivePath};
 }
 
-QStringList UnpackArguments(const Extractor &extractor, const QString &archivePath, const QString &targetFolder)
+QStringList UnpackArguments(const Extractor &extractor, const QString &archivePath,
+                            const QString &targetFolder)
 {
     if (extractor.kind == UnrarKind)
         return {QStringLiteral("x"), QStringLiteral("-o+"), archivePath, targetFolder};

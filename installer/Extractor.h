@@ -28,6 +28,7 @@ std::optional<Extractor> FindExtractor(const QString &installerDir, const QList<
 // Arguments after the program path. Each path is one argument of its own, so blanks, quotes or a
 // leading "-" in a path cannot change the command.
 QStringList ListArguments(const Extractor &extractor, const QString &archivePath);
-QStringList UnpackArguments(const Extractor &extractor, const QString &archivePath, const QString &targetFolder);
+QStringList UnpackArguments(const Extractor &extractor, const QString &archivePath,
+                            const QString &targetFolder);
 
 } // namespace installer

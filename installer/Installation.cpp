@@ -24,9 +24,9 @@ void unpack(const InstallRequest &request, const QString &target, const QString 
 {
     if (!QDir().mkpath(target))
         throw InstallError(QStringLiteral("Unable to create folder %1").arg(target));
-    const ProcessResult run = RunCaptured(request.extractor.path,
-                                          UnpackArguments(request.extractor, request.archivePath, target),
-                                          request.installerDir);
+    const ProcessResult run =
+        RunCaptured(request.extractor.path, UnpackArguments(request.extractor, request.archivePath, target),
+                    request.installerDir);
     if (!run.started || !run.exitedNormally || run.exitCode != 0)
         throw InstallError(installErrorText);
 }
@@ -64,7 +64,8 @@ InstallResult RunInstallSteps(const InstallRequest &request, const QString &inst
             result.shortcuts.append(path);
     }
     if (request.startMenuShortcut && !request.applicationsMenuFolder.isEmpty()) {
-        const QString path = QDir(request.applicationsMenuFolder).filePath(ShortcutName + QLatin1Char('/') + fileName);
+        const QString path =
+            QDir(request.applicationsMenuFolder).filePath(ShortcutName + QLatin1Char('/') + fileName);
         if (SaveDesktopEntry(path, entry, true))
             result.shortcuts.append(path);
     }

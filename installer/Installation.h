@@ -14,14 +14,14 @@ inline const QString ExecutableName = QStringLiteral("Morvex");
 // What the user asked for, taken from the window when Install is pressed.
 struct InstallRequest
 {
-    QString installerDir;   // current folder of the extractor; relative targets start here
+    QString installerDir; // current folder of the extractor; relative targets start here
     QString archivePath;
     Extractor extractor;
-    QString folderText;     // the target folder as typed
-    QString languageFile;   // file name of the chosen language, e.g. "lang_de.txt"
+    QString folderText;   // the target folder as typed
+    QString languageFile; // file name of the chosen language, e.g. "lang_de.txt"
     bool desktopShortcut = true;
     bool startMenuShortcut = true;
-    QString desktopFolder;  // empty: no desktop, no desktop shortcut
+    QString desktopFolder; // empty: no desktop, no desktop shortcut
     QString applicationsMenuFolder;
 };
 

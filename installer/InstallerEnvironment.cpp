@@ -27,7 +27,8 @@ QString absoluteXdgFolder(const QProcessEnvironment &environment, const QString 
 // and absolute paths are allowed there.
 QString desktopFromUserDirs(const QProcessEnvironment &environment)
 {
-    const QString configHome = absoluteXdgFolder(environment, QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral(".config"));
+    const QString configHome =
+        absoluteXdgFolder(environment, QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral(".config"));
     QFile file(configHome + QStringLiteral("/user-dirs.dirs"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
@@ -83,7 +84,8 @@ QString DesktopFolder(const QProcessEnvironment &environment)
 }
 
 InstallerEnvironment InstallerEnvironment::FromSystem(const QString &installerDir,
-                                                      const QProcessEnvironment &environment, int textLanguage)
+                                                      const QProcessEnvironment &environment,
+                                                      int textLanguage)
 {
     InstallerEnvironment result;
     result.installerDir = QDir::cleanPath(installerDir);

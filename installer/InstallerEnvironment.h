@@ -11,18 +11,18 @@ namespace installer {
 // program, built by hand in tests.
 struct InstallerEnvironment
 {
-    QString installerDir;            // the installer's folder, with a trailing "/"
+    QString installerDir; // the installer's folder, with a trailing "/"
     QList<Extractor> systemExtractors;
-    QString dataHome;                // XDG_DATA_HOME, default ~/.local/share
-    QString desktopFolder;           // empty when the desktop reports none
-    int textLanguage = 0;            // the installer's own text language at start
+    QString dataHome;      // XDG_DATA_HOME, default ~/.local/share
+    QString desktopFolder; // empty when the desktop reports none
+    int textLanguage = 0;  // the installer's own text language at start
 
-    QString archivePath() const;           // installerDir + "Pelgrin.rar"
-    QString defaultTargetFolder() const;   // dataHome + "/Pelgrin Demo"
+    QString archivePath() const;            // installerDir + "Pelgrin.rar"
+    QString defaultTargetFolder() const;    // dataHome + "/Pelgrin Demo"
     QString applicationsMenuFolder() const; // dataHome + "/applications"
 
-    static InstallerEnvironment FromSystem(const QString &installerDir, const QProcessEnvironment &environment,
-                                           int textLanguage);
+    static InstallerEnvironment FromSystem(const QString &installerDir,
+                                           const QProcessEnvironment &environment, int textLanguage);
 };
 
 // The user's desktop folder as the desktop reports it: XDG_DESKTOP_DIR from the environment or

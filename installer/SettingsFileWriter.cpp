@@ -53,7 +53,8 @@ void WriteIniString(const QString &path, const QString &section, const QString &
     if (bom)
         bytes.remove(0, utf8Bom.size());
     const QString text = QString::fromUtf8(bytes);
-    const QString lineEnd = text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const QString lineEnd =
+        text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
 
     QStringList lines = text.split(lineEnd);
     if (!lines.isEmpty() && lines.last().isEmpty())

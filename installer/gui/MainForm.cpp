@@ -137,11 +137,13 @@ void MainForm::FillLanguages()
     LanguageCombo->clear();
     const Extractor extractor{FArchiverPath, FArchiverKind};
     // The exit code of the listing is not looked at: what it printed decides.
-    const ProcessResult listing = RunCaptured(FArchiverPath, ListArguments(extractor, FArchivePath), FInstallerDir);
+    const ProcessResult listing =
+        RunCaptured(FArchiverPath, ListArguments(extractor, FArchivePath), FInstallerDir);
     LanguageCombo->addItems(LanguageNamesFromListing(listing.output));
     if (LanguageCombo->count() == 0)
         throw InstallError(FText.NoLanguages);
-    const int own = LanguageCombo->findText(LanguageDisplayName(m_environment.textLanguage), Qt::MatchFixedString);
+    const int own =
+        LanguageCombo->findText(LanguageDisplayName(m_environment.textLanguage), Qt::MatchFixedString);
     LanguageCombo->setCurrentIndex(own >= 0 ? own : 0);
 }
 
@@ -189,35 +191,33 @@ void MainForm::InstallButtonClick()
     request.desktopFolder = m_environment.desktopFolder;
     request.applicationsMenuFolder = m_environment.applicationsMenuFolder();
 
-    m_installing = true;
-    SetControlsEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto restore = qScopeGuard([this] {
-        if (!m_installing)
-            return;
-        m_installing = false;
-        SetControlsEnabled(true);
-        QApplication::restoreOverrideCursor();
-    });
-    StatusLabel->setText(FText.Installing);
-    // Once, so the disabled controls and the status show; the extractor then runs without the
-    // window reacting.
-    QCoreApplication::processEvents();
-
+    bool failed = false;
     QString failure;
-    try {
-        RunInstallSteps(request, FText.InstallError);
-    } catch (const InstallError &error) {
-        failure = error.message();
-    } catch (const std::exception &error) {
-        failure = QString::fromLocal8Bit(error.what());
+    {
+        m_installing = true;
+        SetControlsEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([this] {
+            m_installing = false;
+            SetControlsEnabled(true);
+            QApplication::restoreOverrideCursor();
+        });
+        StatusLabel->setText(FText.Installing);
+        // Once, so the disabled controls and the status show; the extractor then runs without
+        // the window reacting.
+        QCoreApplication::processEvents();
+        try {
+            RunInstallSteps(request, FText.InstallError);
+        } catch (const InstallError &error) {
+            failed = true;
+            failure = error.message();
+        } catch (const std::exception &error) {
+            failed = true;
+            failure = QString::fromLocal8Bit(error.what());
+        }
     }
-    restore.dismiss();
-    m_installing = false;
-    SetControlsEnabled(true);
-    QApplication::restoreOverrideCursor();
 
-    if (!failure.isEmpty()) {
+    if (failed) {
         m_dialogs.showError(this, FText.Caption, FText.InstallError + QLatin1Char('\n') + failure);
         return;
     }

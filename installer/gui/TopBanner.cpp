@@ -49,7 +49,8 @@ QPixmap TopBanner()
     title.setBold(true);
     painter.setFont(title);
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(100, 6, 420, 32), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Pelgrin Demo"));
+    painter.drawText(QRectF(100, 6, 420, 32), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Pelgrin Demo"));
     QFont subtitle(QStringLiteral("DejaVu Sans"));
     subtitle.setPixelSize(12);
     painter.setFont(subtitle);

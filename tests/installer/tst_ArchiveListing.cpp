@@ -22,19 +22,24 @@ private Q_SLOTS:
                "2026-12-16 09:21:07 ....A            3               lang_de.txt\n"
             << QStringList{u"English"_s, u"Deutsch"_s};
         QTest::newRow("7-Zip row without a date")
-            << "                    ....A           12           10  lang_fr.txt\n" << QStringList{u"Francais"_s};
+            << "                    ....A           12           10  lang_fr.txt\n"
+            << QStringList{u"Francais"_s};
         QTest::newRow("7-Zip name with blanks and digits")
             << "2026-12-16 09:21:07 ....A            2               12 lang_es.txt\n"
                "2026-12-16 09:21:07 ....A            2               docs/lang_pt.txt\n"
             << QStringList{u"Portugues"_s};
         QTest::newRow("the same file in two folders once")
-            << "lang_ru.txt\nold/lang_ru.txt\nOLD\\LANG_RU.TXT\n" << QStringList{u"Русский"_s};
-        QTest::newRow("unknown language in two cases once") << "lang_it.txt\nx/LANG_IT.txt\n" << QStringList{u"lang_it"_s};
+            << "lang_ru.txt\nold/lang_ru.txt\nOLD\\LANG_RU.TXT\n"
+            << QStringList{u"Русский"_s};
+        QTest::newRow("unknown language in two cases once") << "lang_it.txt\nx/LANG_IT.txt\n"
+                                                            << QStringList{u"lang_it"_s};
         QTest::newRow("not language files")
-            << "readme.txt\nmylang_ru.txt\nlang_ru.bak\nlang_ru.txt.old\nlang_folder/readme.txt\n" << QStringList{};
+            << "readme.txt\nmylang_ru.txt\nlang_ru.bak\nlang_ru.txt.old\nlang_folder/readme.txt\n"
+            << QStringList{};
         QTest::newRow("blanks and CR LF around lines") << "  lang_de.txt  \r\n\r\n\tlang_en.TXT\r\n"
-                                                        << QStringList{u"Deutsch"_s, u"English"_s};
-        QTest::newRow("extractor noise") << "\nUNRAR 6.21 freeware\nCannot open Pelgrin.rar\n" << QStringList{};
+                                                       << QStringList{u"Deutsch"_s, u"English"_s};
+        QTest::newRow("extractor noise") << "\nUNRAR 6.21 freeware\nCannot open Pelgrin.rar\n"
+                                         << QStringList{};
     }
     void languagesFromListing()
     {

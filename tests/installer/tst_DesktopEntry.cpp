@@ -36,10 +36,11 @@ private Q_SLOTS:
 
     void entryText()
     {
-        QCOMPARE(DesktopEntryText(u"Pelgrin Demo"_s, u"/home/u/Pelgrin Demo/Morvex"_s, u"/home/u/Pelgrin Demo"_s),
-                 u"[Desktop Entry]\nType=Application\nVersion=1.0\nName=Pelgrin Demo\nComment=Pelgrin Demo\n"
-                 "Exec=\"/home/u/Pelgrin Demo/Morvex\"\nPath=/home/u/Pelgrin Demo\nTerminal=false\n"
-                 "Categories=Development;Database;\n"_s);
+        QCOMPARE(
+            DesktopEntryText(u"Pelgrin Demo"_s, u"/home/u/Pelgrin Demo/Morvex"_s, u"/home/u/Pelgrin Demo"_s),
+            u"[Desktop Entry]\nType=Application\nVersion=1.0\nName=Pelgrin Demo\nComment=Pelgrin Demo\n"
+            "Exec=\"/home/u/Pelgrin Demo/Morvex\"\nPath=/home/u/Pelgrin Demo\nTerminal=false\n"
+            "Categories=Development;Database;\n"_s);
     }
 
     void pathsCannotChangeTheCommand_data()
@@ -47,11 +48,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("exec");
         QTest::addColumn<QString>("path");
-        QTest::newRow("quote and shell characters") << u"/opt/a\"b `c` $HOME;rm"_s
-                                                    << u"Exec=\"/opt/a\\\\\"b \\\\`c\\\\` \\\\$HOME;rm/Morvex\""_s
-                                                    << u"Path=/opt/a\"b `c` $HOME;rm"_s;
-        QTest::newRow("field code") << u"/opt/100%u"_s << u"Exec=\"/opt/100%%u/Morvex\""_s << u"Path=/opt/100%u"_s;
-        QTest::newRow("backslash") << u"/opt/a\\b"_s << u"Exec=\"/opt/a\\\\\\\\b/Morvex\""_s << u"Path=/opt/a\\\\b"_s;
+        QTest::newRow("quote and shell characters")
+            << u"/opt/a\"b `c` $HOME;rm"_s << u"Exec=\"/opt/a\\\\\"b \\\\`c\\\\` \\\\$HOME;rm/Morvex\""_s
+            << u"Path=/opt/a\"b `c` $HOME;rm"_s;
+        QTest::newRow("field code") << u"/opt/100%u"_s << u"Exec=\"/opt/100%%u/Morvex\""_s
+                                    << u"Path=/opt/100%u"_s;
+        QTest::newRow("backslash") << u"/opt/a\\b"_s << u"Exec=\"/opt/a\\\\\\\\b/Morvex\""_s
+                                   << u"Path=/opt/a\\\\b"_s;
         QTest::newRow("line break") << u"/opt/a\nExec=evil"_s << u"Exec=\"/opt/a\\nExec=evil/Morvex\""_s
                                     << u"Path=/opt/a\\nExec=evil"_s;
     }
@@ -60,10 +63,12 @@ private Q_SLOTS:
         QFETCH(QString, folder);
         QFETCH(QString, exec);
         QFETCH(QString, path);
-        const QStringList lines = DesktopEntryText(u"Pelgrin Demo"_s, folder + u"/Morvex"_s, folder).split(u'\n');
+        const QStringList lines =
+            DesktopEntryText(u"Pelgrin Demo"_s, folder + u"/Morvex"_s, folder).split(u'\n');
         QVERIFY2(lines.contains(exec), qPrintable(lines.join(u'\n')));
         QVERIFY2(lines.contains(path), qPrintable(lines.join(u'\n')));
-        QCOMPARE(std::count_if(lines.begin(), lines.end(), [](const QString &line) { return line.startsWith(u"Exec="_s); }),
+        QCOMPARE(std::count_if(lines.begin(), lines.end(),
+                               [](const QString &line) { return line.startsWith(u"Exec="_s); }),
                  1);
     }
 
@@ -80,20 +85,23 @@ private Q_SLOTS:
 
     void desktopFolder_data()
     {
-        QTest::addColumn<QString>("variable");     // XDG_DESKTOP_DIR, "~" for the home folder
-        QTest::addColumn<QByteArray>("userDirs");  // user-dirs.dirs, null for none
-        QTest::addColumn<bool>("desktopExists");   // ~/Desktop
-        QTest::addColumn<QString>("expected");     // "~" for the home folder, empty for none
-        QTest::newRow("environment first") << u"/srv/desk"_s << QByteArray("XDG_DESKTOP_DIR=\"$HOME/Other\"\n")
-                                           << true << u"/srv/desk"_s;
+        QTest::addColumn<QString>("variable");    // XDG_DESKTOP_DIR, "~" for the home folder
+        QTest::addColumn<QByteArray>("userDirs"); // user-dirs.dirs, null for none
+        QTest::addColumn<bool>("desktopExists");  // ~/Desktop
+        QTest::addColumn<QString>("expected");    // "~" for the home folder, empty for none
+        QTest::newRow("environment first")
+            << u"/srv/desk"_s << QByteArray("XDG_DESKTOP_DIR=\"$HOME/Other\"\n") << true << u"/srv/desk"_s;
         QTest::newRow("user-dirs with $HOME")
-            << QString() << QByteArray("# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Dl\"\nXDG_DESKTOP_DIR=\"$HOME/Рабочий стол\"\n")
+            << QString()
+            << QByteArray(
+                   "# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Dl\"\nXDG_DESKTOP_DIR=\"$HOME/Рабочий стол\"\n")
             << false << u"~/Рабочий стол"_s;
-        QTest::newRow("user-dirs absolute") << QString() << QByteArray("XDG_DESKTOP_DIR=\"/data/desk/\"\n") << false
-                                            << u"/data/desk"_s;
-        QTest::newRow("home means no desktop") << QString() << QByteArray("XDG_DESKTOP_DIR=\"$HOME/\"\n") << true
-                                               << QString();
-        QTest::newRow("fallback to an existing ~/Desktop") << QString() << QByteArray() << true << u"~/Desktop"_s;
+        QTest::newRow("user-dirs absolute")
+            << QString() << QByteArray("XDG_DESKTOP_DIR=\"/data/desk/\"\n") << false << u"/data/desk"_s;
+        QTest::newRow("home means no desktop")
+            << QString() << QByteArray("XDG_DESKTOP_DIR=\"$HOME/\"\n") << true << QString();
+        QTest::newRow("fallback to an existing ~/Desktop")
+            << QString() << QByteArray() << true << u"~/Desktop"_s;
         QTest::newRow("none") << QString() << QByteArray() << false << QString();
     }
     void desktopFolder()
@@ -131,7 +139,8 @@ private Q_SLOTS:
         environment.insert(u"XDG_CONFIG_HOME"_s, config);
         QCOMPARE(DesktopFolder(environment), m_home.filePath(u"Desk"_s));
 
-        const InstallerEnvironment installer = InstallerEnvironment::FromSystem(u"/opt/setup"_s, environment, 3);
+        const InstallerEnvironment installer =
+            InstallerEnvironment::FromSystem(u"/opt/setup"_s, environment, 3);
         QCOMPARE(installer.installerDir, u"/opt/setup/"_s);
         QCOMPARE(installer.archivePath(), u"/opt/setup/Pelgrin.rar"_s);
         QCOMPARE(installer.defaultTargetFolder(), u"/xdg/data/Pelgrin Demo"_s);

@@ -20,7 +20,8 @@ private:
     QString systemFile(const QString &name) const { return QDir(m_systemDir).filePath(name); }
     QList<Extractor> systemCandidates() const
     {
-        return {{systemFile(u"unrar"_s), UnrarKind}, {systemFile(u"7z"_s), SevenZipKind},
+        return {{systemFile(u"unrar"_s), UnrarKind},
+                {systemFile(u"7z"_s), SevenZipKind},
                 {systemFile(u"7zz"_s), SevenZipKind}};
     }
 
@@ -41,18 +42,19 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("inSystem");
         QTest::addColumn<QString>("expectedFile");
         QTest::addColumn<QString>("expectedKind");
-        QTest::newRow("beside the installer wins over all") << QStringList{u"unrar"_s}
-                                                             << QStringList{u"unrar"_s, u"7z"_s, u"7zz"_s}
-                                                             << u"installer/unrar"_s << UnrarKind;
-        QTest::newRow("UnRAR spelling beside the installer") << QStringList{u"UnRAR"_s} << QStringList{u"7z"_s}
-                                                              << u"installer/UnRAR"_s << UnrarKind;
-        QTest::newRow("system unrar before 7-Zip") << QStringList{} << QStringList{u"unrar"_s, u"7z"_s}
-                                                    << u"system/unrar"_s << UnrarKind;
-        QTest::newRow("7z before 7zz") << QStringList{} << QStringList{u"7zz"_s, u"7z"_s} << u"system/7z"_s
-                                       << SevenZipKind;
-        QTest::newRow("only 7zz") << QStringList{} << QStringList{u"7zz"_s} << u"system/7zz"_s << SevenZipKind;
-        QTest::newRow("a 7z beside the installer is not looked for") << QStringList{u"7z"_s} << QStringList{}
-                                                                     << QString() << QString();
+        QTest::newRow("beside the installer wins over all")
+            << QStringList{u"unrar"_s} << QStringList{u"unrar"_s, u"7z"_s, u"7zz"_s} << u"installer/unrar"_s
+            << UnrarKind;
+        QTest::newRow("UnRAR spelling beside the installer")
+            << QStringList{u"UnRAR"_s} << QStringList{u"7z"_s} << u"installer/UnRAR"_s << UnrarKind;
+        QTest::newRow("system unrar before 7-Zip")
+            << QStringList{} << QStringList{u"unrar"_s, u"7z"_s} << u"system/unrar"_s << UnrarKind;
+        QTest::newRow("7z before 7zz")
+            << QStringList{} << QStringList{u"7zz"_s, u"7z"_s} << u"system/7z"_s << SevenZipKind;
+        QTest::newRow("only 7zz") << QStringList{} << QStringList{u"7zz"_s} << u"system/7zz"_s
+                                  << SevenZipKind;
+        QTest::newRow("a 7z beside the installer is not looked for")
+            << QStringList{u"7z"_s} << QStringList{} << QString() << QString();
         QTest::newRow("none") << QStringList{} << QStringList{} << QString() << QString();
     }
     void precedence()
@@ -121,7 +123,8 @@ private Q_SLOTS:
         const ProcessResult list = RunCaptured(standIn, ListArguments(extractor, archive), m_installerDir);
         QVERIFY(list.started);
         QCOMPARE(list.output, u"lang_en.txt\n"_s);
-        const ProcessResult unpack = RunCaptured(standIn, UnpackArguments(extractor, archive, target), m_installerDir);
+        const ProcessResult unpack =
+            RunCaptured(standIn, UnpackArguments(extractor, archive, target), m_installerDir);
         QCOMPARE(unpack.exitCode, 0);
 
         const QList<StandInCall> calls = StandInCalls(standIn);

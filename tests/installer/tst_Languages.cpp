@@ -13,16 +13,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("displayName");
-        QTest::newRow("english") << "lang_en.txt" << "English";
-        QTest::newRow("russian") << "lang_ru.txt" << "Русский";
-        QTest::newRow("german upper case") << "LANG_DE.TXT" << "Deutsch";
-        QTest::newRow("spanish in a folder") << "Pelgrin/lang_es.txt" << "Espanol";
-        QTest::newRow("french behind a backslash") << "dir\\lang_fr.txt" << "Francais";
-        QTest::newRow("portuguese behind a colon") << "C:lang_pt.txt" << "Portugues";
-        QTest::newRow("unknown language") << "lang_it.txt" << "lang_it";
-        QTest::newRow("unknown keeps its case") << "sub/Lang_IT.txt" << "Lang_IT";
-        QTest::newRow("only the last extension") << "lang_x.old.txt" << "lang_x.old";
-        QTest::newRow("no extension") << "lang_xx" << "lang_xx";
+        QTest::newRow("english") << "lang_en.txt"
+                                 << "English";
+        QTest::newRow("russian") << "lang_ru.txt"
+                                 << "Русский";
+        QTest::newRow("german upper case") << "LANG_DE.TXT"
+                                           << "Deutsch";
+        QTest::newRow("spanish in a folder") << "Pelgrin/lang_es.txt"
+                                             << "Espanol";
+        QTest::newRow("french behind a backslash") << "dir\\lang_fr.txt"
+                                                   << "Francais";
+        QTest::newRow("portuguese behind a colon") << "C:lang_pt.txt"
+                                                   << "Portugues";
+        QTest::newRow("unknown language") << "lang_it.txt"
+                                          << "lang_it";
+        QTest::newRow("unknown keeps its case") << "sub/Lang_IT.txt"
+                                                << "Lang_IT";
+        QTest::newRow("only the last extension") << "lang_x.old.txt"
+                                                 << "lang_x.old";
+        QTest::newRow("no extension") << "lang_xx"
+                                      << "lang_xx";
     }
     void fileNameToDisplayName()
     {
@@ -36,14 +46,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("displayName");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<int>("textLanguage");
-        QTest::newRow("English") << "English" << "lang_en.txt" << 0;
-        QTest::newRow("Russian any case") << "рУССКИЙ" << "lang_ru.txt" << 1;
-        QTest::newRow("German") << "Deutsch" << "lang_de.txt" << 2;
-        QTest::newRow("Spanish lower case") << "espanol" << "lang_es.txt" << 3;
-        QTest::newRow("French") << "FRANCAIS" << "lang_fr.txt" << 4;
-        QTest::newRow("Portuguese") << "Portugues" << "lang_pt.txt" << 5;
-        QTest::newRow("unknown gets .txt and English texts") << "lang_it" << "lang_it.txt" << 0;
-        QTest::newRow("accented spelling is another language") << "Español" << "Español.txt" << 0;
+        QTest::newRow("English") << "English"
+                                 << "lang_en.txt" << 0;
+        QTest::newRow("Russian any case") << "рУССКИЙ"
+                                          << "lang_ru.txt" << 1;
+        QTest::newRow("German") << "Deutsch"
+                                << "lang_de.txt" << 2;
+        QTest::newRow("Spanish lower case") << "espanol"
+                                            << "lang_es.txt" << 3;
+        QTest::newRow("French") << "FRANCAIS"
+                                << "lang_fr.txt" << 4;
+        QTest::newRow("Portuguese") << "Portugues"
+                                    << "lang_pt.txt" << 5;
+        QTest::newRow("unknown gets .txt and English texts") << "lang_it"
+                                                             << "lang_it.txt" << 0;
+        QTest::newRow("accented spelling is another language") << "Español"
+                                                               << "Español.txt" << 0;
     }
     void displayNameMapping()
     {
@@ -96,10 +114,11 @@ private Q_SLOTS:
         QCOMPARE(LoadUiText(6).Done, QStringLiteral("Installation completed."));
         for (int i = 0; i < LanguageCount; ++i) {
             const TUiText text = LoadUiText(i);
-            for (const QString &field : {text.Caption, text.Intro, text.FolderLabel, text.Browse, text.DesktopShortcut,
-                                         text.StartMenuShortcut, text.Install, text.Cancel, text.Installing, text.Done,
-                                         text.ArchiveMissing, text.NoArchiver, text.NoLanguages, text.InstallError,
-                                         text.SelectFolder})
+            for (const QString &field :
+                 {text.Caption, text.Intro, text.FolderLabel, text.Browse, text.DesktopShortcut,
+                  text.StartMenuShortcut, text.Install, text.Cancel, text.Installing, text.Done,
+                  text.ArchiveMissing, text.NoArchiver, text.NoLanguages, text.InstallError,
+                  text.SelectFolder})
                 QVERIFY2(!field.isEmpty(), qPrintable(QString::number(i)));
         }
     }

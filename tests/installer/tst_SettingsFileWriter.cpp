@@ -41,9 +41,11 @@ private Q_SLOTS:
         const QByteArray value = "/home/u/Pelgrin Demo/lang_ru.txt";
         QTest::newRow("new file") << QByteArray() << "[Interface]\nLanguageFile=" + value + "\n";
         QTest::newRow("key replaced, names in another case")
-            << QByteArray("[Server]\nServerName=db1\n\n[ interface ]\nlanguagefile = /old/lang_en.txt\nOther=1\n"
-                          "[TOOLBAR]\nToolButton1=0\n")
-            << "[Server]\nServerName=db1\n\n[ interface ]\nLanguageFile=" + value + "\nOther=1\n[TOOLBAR]\nToolButton1=0\n";
+            << QByteArray(
+                   "[Server]\nServerName=db1\n\n[ interface ]\nlanguagefile = /old/lang_en.txt\nOther=1\n"
+                   "[TOOLBAR]\nToolButton1=0\n")
+            << "[Server]\nServerName=db1\n\n[ interface ]\nLanguageFile=" + value +
+                   "\nOther=1\n[TOOLBAR]\nToolButton1=0\n";
         QTest::newRow("key added to its section, before the blank line")
             << QByteArray("[Interface]\nOther=1\n\n[Server]\nLogin=sa\n")
             << "[Interface]\nOther=1\nLanguageFile=" + value + "\n\n[Server]\nLogin=sa\n";
@@ -55,7 +57,8 @@ private Q_SLOTS:
             << "[Settings]\nLanguageFile=keep\n[Interface]\nLanguageFile=" + value + "\n";
         QTest::newRow("byte-order mark, CR LF and Cyrillic kept")
             << QByteArray("\xEF\xBB\xBF[Settings]\r\nDiskPath=/srv/скрипты\r\n")
-            << "\xEF\xBB\xBF[Settings]\r\nDiskPath=/srv/скрипты\r\n\r\n[Interface]\r\nLanguageFile=" + value + "\r\n";
+            << "\xEF\xBB\xBF[Settings]\r\nDiskPath=/srv/скрипты\r\n\r\n[Interface]\r\nLanguageFile=" + value +
+                   "\r\n";
     }
     void editsKeepEverythingElse()
     {
@@ -98,7 +101,8 @@ private Q_SLOTS:
             WriteIniString(path, u"Interface"_s, u"LanguageFile"_s, value);
             QFAIL("no error");
         } catch (const InstallError &error) {
-            QVERIFY2(error.message().startsWith(u"Unable to write to "_s + path), qPrintable(error.message()));
+            QVERIFY2(error.message().startsWith(u"Unable to write to "_s + path),
+                     qPrintable(error.message()));
         }
         QVERIFY(!QFile::exists(iniPath()));
     }

@@ -33,7 +33,10 @@ public:
     QString folderStart;
     bool cursorWasBusy = false;
 
-    void showError(QWidget *, const QString &caption, const QString &text) override { record(u"error"_s, caption, text); }
+    void showError(QWidget *, const QString &caption, const QString &text) override
+    {
+        record(u"error"_s, caption, text);
+    }
     void showInformation(QWidget *, const QString &caption, const QString &text) override
     {
         record(u"information"_s, caption, text);
@@ -129,7 +132,10 @@ private:
         return lines.isEmpty() ? QString() : lines.first().mid(13);
     }
     QString desktopShortcut() const { return m_environment.desktopFolder + u"/Pelgrin Demo.desktop"_s; }
-    QString menuShortcut() const { return m_environment.dataHome + u"/applications/Pelgrin Demo/Pelgrin Demo.desktop"_s; }
+    QString menuShortcut() const
+    {
+        return rootPath(u"xdg data/applications/Pelgrin Demo/Pelgrin Demo.desktop"_s);
+    }
 
     template <class T> static T *child(MainForm &form, const char *name)
     {
@@ -150,7 +156,10 @@ private:
         QVERIFY2(index >= 0, qPrintable(name));
         combo->setCurrentIndex(index);
     }
-    static void clickInstall(MainForm &form) { QTest::mouseClick(child<QPushButton>(form, "InstallButton"), Qt::LeftButton); }
+    static void clickInstall(MainForm &form)
+    {
+        QTest::mouseClick(child<QPushButton>(form, "InstallButton"), Qt::LeftButton);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -162,7 +171,8 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_root.isValid());
-        for (const QString &entry : QDir(m_root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        for (const QString &entry :
+             QDir(m_root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
             const QString path = rootPath(entry);
             if (QFileInfo(path).isDir())
                 QDir(path).removeRecursively();
@@ -172,13 +182,20 @@ private Q_SLOTS:
         m_installerDir = rootPath(u"setup dir"_s) + u'/';
         m_systemDir = rootPath(u"usr/bin"_s);
         QVERIFY(QDir().mkpath(m_installerDir) && QDir().mkpath(m_systemDir));
-        QVERIFY(QDir().mkpath(rootPath(u"home/Desktop"_s)));
-        m_environment = InstallerEnvironment();
-        m_environment.installerDir = m_installerDir;
-        m_environment.systemExtractors = {{rootPath(u"usr/bin/unrar"_s), UnrarKind}, {m_sevenZip, SevenZipKind}};
-        m_environment.dataHome = rootPath(u"home/.local/share"_s);
-        m_environment.desktopFolder = rootPath(u"home/Desktop"_s);
-        m_environment.textLanguage = 0;
+        // Shortcut folders come from a temporary XDG set-up, read the way the program reads it.
+        QVERIFY(QDir().mkpath(rootPath(u"home/Schreibtisch"_s)) && QDir().mkpath(rootPath(u"xdg config"_s)));
+        QFile userDirs(rootPath(u"xdg config/user-dirs.dirs"_s));
+        QVERIFY(userDirs.open(QIODevice::WriteOnly));
+        userDirs.write("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+        userDirs.close();
+        QProcessEnvironment xdg;
+        xdg.insert(u"HOME"_s, rootPath(u"home"_s));
+        xdg.insert(u"XDG_DATA_HOME"_s, rootPath(u"xdg data"_s));
+        xdg.insert(u"XDG_CONFIG_HOME"_s, rootPath(u"xdg config"_s));
+        m_environment = InstallerEnvironment::FromSystem(m_installerDir, xdg, 0);
+        QCOMPARE(m_environment.desktopFolder, rootPath(u"home/Schreibtisch"_s));
+        m_environment.systemExtractors = {{rootPath(u"usr/bin/unrar"_s), UnrarKind},
+                                          {m_sevenZip, SevenZipKind}};
         m_dialogs = RecordingDialogs();
     }
 
@@ -194,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(items, (QStringList{u"English"_s, u"lang_it"_s, u"Русский"_s}));
         QCOMPARE(child<QComboBox>(form, "LanguageCombo")->currentText(), u"English"_s);
         QCOMPARE(form.windowTitle(), u"Pelgrin Demo Setup"_s);
-        QCOMPARE(child<QLineEdit>(form, "FolderEdit")->text(), m_environment.dataHome + u"/Pelgrin Demo"_s);
+        QCOMPARE(child<QLineEdit>(form, "FolderEdit")->text(), rootPath(u"xdg data/Pelgrin Demo"_s));
         QVERIFY(child<QCheckBox>(form, "DesktopCheck")->isChecked());
         QVERIFY(child<QCheckBox>(form, "StartMenuCheck")->isChecked());
         QVERIFY(child<QLabel>(form, "StatusLabel")->text().isEmpty());
@@ -213,7 +230,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, withGerman);
         QFETCH(QString, selected);
-        QMap<QString, QByteArray> files{{u"Morvex"_s, "x"}, {u"lang_en.txt"_s, "en"}, {u"lang_fr.txt"_s, "fr"}};
+        QMap<QString, QByteArray> files{
+            {u"Morvex"_s, "x"}, {u"lang_en.txt"_s, "en"}, {u"lang_fr.txt"_s, "fr"}};
         if (withGerman)
             files.insert(u"lang_de.txt"_s, "de");
         makeArchive(files);
@@ -263,8 +281,9 @@ private Q_SLOTS:
             const QString text = QString::fromUtf8(readAll(shortcut));
             QVERIFY(text.startsWith(u"[Desktop Entry]\n"_s));
             QVERIFY(text.contains(u"\nName=Pelgrin Demo\n"_s));
-            QVERIFY2(text.contains(u"\nExec=\""_s + rootPath(u"apps/My \\\\\"Pelgrin\\\\\" \\\\$x/Morvex\"\n"_s)),
-                     qPrintable(text));
+            QVERIFY2(
+                text.contains(u"\nExec=\""_s + rootPath(u"apps/My \\\\\"Pelgrin\\\\\" \\\\$x/Morvex\"\n"_s)),
+                qPrintable(text));
             QVERIFY(text.contains(u"\nPath="_s + target + u'\n'));
         }
     }
@@ -300,14 +319,17 @@ private Q_SLOTS:
 
     void existingSettingsKeepTheirKeys()
     {
-        makeArchive({{u"Morvex"_s, "x"}, {u"lang_en.txt"_s, "en"},
-                     {u"Morvex.ini"_s, "[Server]\nServerName=db1\n[Interface]\nLanguageFile=/old/lang_de.txt\n"}});
+        makeArchive(
+            {{u"Morvex"_s, "x"},
+             {u"lang_en.txt"_s, "en"},
+             {u"Morvex.ini"_s, "[Server]\nServerName=db1\n[Interface]\nLanguageFile=/old/lang_de.txt\n"}});
         MainForm form(m_environment, m_dialogs);
         QVERIFY(form.Start());
         child<QLineEdit>(form, "FolderEdit")->setText(rootPath(u"t"_s));
         clickInstall(form);
         QCOMPARE(readAll(rootPath(u"t/Morvex.ini"_s)),
-                 "[Server]\nServerName=db1\n[Interface]\nLanguageFile=" + rootPath(u"t/lang_en.txt"_s).toUtf8() + "\n");
+                 "[Server]\nServerName=db1\n[Interface]\nLanguageFile=" +
+                     rootPath(u"t/lang_en.txt"_s).toUtf8() + "\n");
     }
 
     void shortcutOptions_data()
@@ -336,9 +358,10 @@ private Q_SLOTS:
         clickInstall(form);
         QCOMPARE(m_dialogs.boxes.size(), 1);
         QCOMPARE(m_dialogs.boxes[0].kind, u"information"_s);
-        QCOMPARE(QFile::exists(rootPath(u"home/Desktop/Pelgrin Demo.desktop"_s)), desktop && desktopFolderKnown);
+        QCOMPARE(QFile::exists(rootPath(u"home/Schreibtisch/Pelgrin Demo.desktop"_s)),
+                 desktop && desktopFolderKnown);
         QCOMPARE(QFile::exists(menuShortcut()), menu);
-        QCOMPARE(QDir(rootPath(u"home/Desktop"_s)).isEmpty(), !(desktop && desktopFolderKnown));
+        QCOMPARE(QDir(rootPath(u"home/Schreibtisch"_s)).isEmpty(), !(desktop && desktopFolderKnown));
     }
 
     void shortcutThatCannotBeSavedIsNotReported()
@@ -392,7 +415,8 @@ private Q_SLOTS:
         clickInstall(form);
         QCOMPARE(m_dialogs.boxes.size(), 1);
         QCOMPARE(m_dialogs.boxes[0].kind, u"error"_s);
-        QCOMPARE(m_dialogs.boxes[0].text, u"RAR extractor was not found. Put UnRAR.exe next to the installer."_s);
+        QCOMPARE(m_dialogs.boxes[0].text,
+                 u"RAR extractor was not found. Put UnRAR.exe next to the installer."_s);
         QVERIFY(!QDir(rootPath(u"t"_s)).exists());
     }
 
@@ -400,13 +424,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("message"); // "*" stands for any text
-        QTest::newRow("archive missing") << u"archive missing"_s << u"Pelgrin.rar was not found next to the installer."_s;
-        QTest::newRow("extractor gone") << u"extractor gone"_s
-                                        << u"RAR extractor was not found. Put UnRAR.exe next to the installer."_s;
+        QTest::newRow("archive missing")
+            << u"archive missing"_s << u"Pelgrin.rar was not found next to the installer."_s;
+        QTest::newRow("extractor gone")
+            << u"extractor gone"_s << u"RAR extractor was not found. Put UnRAR.exe next to the installer."_s;
         QTest::newRow("unpack fails") << u"broken archive"_s << u"Installation error.\nInstallation error."_s;
-        QTest::newRow("folder cannot be made") << u"folder under a file"_s << u"Installation error.\nUnable to create folder *"_s;
-        QTest::newRow("settings cannot be written") << u"settings is a folder"_s
-                                                    << u"Installation error.\nUnable to write to *"_s;
+        QTest::newRow("folder cannot be made")
+            << u"folder under a file"_s << u"Installation error.\nUnable to create folder *"_s;
+        QTest::newRow("settings cannot be written")
+            << u"settings is a folder"_s << u"Installation error.\nUnable to write to *"_s;
     }
     void installFailures()
     {
@@ -475,12 +501,14 @@ private Q_SLOTS:
         QFETCH(QString, place);
         QFETCH(QString, name);
         QFETCH(QString, kind);
-        const QString listing = kind == UnrarKind ? u"Morvex\nlang_de.txt\nlang_en.txt"_s
-                                                  : u"2026-12-16 09:21:07 ....A            2               lang_de.txt"_s;
+        const QString listing = kind == UnrarKind
+                                    ? u"Morvex\nlang_de.txt\nlang_en.txt"_s
+                                    : u"2026-12-16 09:21:07 ....A            2               lang_de.txt"_s;
         const QString folder = place == u"installer"_s ? m_installerDir : m_systemDir;
         const QString standIn = WriteStandInExtractor(folder, name, listing);
         // The real 7-Zip stays a later candidate: a stand-in found first must win over it.
-        m_environment.systemExtractors = {{m_systemDir + u"/unrar"_s, UnrarKind}, {m_systemDir + u"/7z"_s, SevenZipKind},
+        m_environment.systemExtractors = {{m_systemDir + u"/unrar"_s, UnrarKind},
+                                          {m_systemDir + u"/7z"_s, SevenZipKind},
                                           {m_sevenZip, SevenZipKind}};
         makeStandardArchive();
         m_environment.textLanguage = 2;
