@@ -1,6 +1,7 @@
 #include "Extractor.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace installer {
@@ -21,16 +22,24 @@ QList<Extractor> SystemExtractors()
             {QStringLiteral("/usr/bin/7zz"), SevenZipKind}};
 }
 
-std::optional<Extractor> FindExtractor(const QString &installerDir, const QList<Extractor> &systemExtractors)
+bool IsSevenZipArchive(const QString &path)
 {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(6) == QByteArray("7z\xBC\xAF\x27\x1C", 6);
+}
+
+std::optional<Extractor> FindExtractor(const QString &installerDir, const QList<Extractor> &systemExtractors,
+                                       const QString &archivePath)
+{
+    const bool unrarCanRead = !IsSevenZipArchive(archivePath);
     const QDir dir(installerDir);
     for (const QString &name : {QStringLiteral("unrar"), QStringLiteral("UnRAR")}) {
         const QString path = dir.absoluteFilePath(name);
-        if (isRunnableFile(path))
+        if (unrarCanRead && isRunnableFile(path))
             return Extractor{path, UnrarKind};
     }
     for (const Extractor &candidate : systemExtractors) {
-        if (isRunnableFile(candidate.path))
+        if ((unrarCanRead || candidate.kind != UnrarKind) && isRunnableFile(candidate.path))
             return candidate;
     }
     return std::nullopt;

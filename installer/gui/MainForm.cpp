@@ -106,7 +106,8 @@ void MainForm::ApplyTexts()
 
 bool MainForm::FindArchiver()
 {
-    const std::optional<Extractor> found = FindExtractor(FInstallerDir, m_environment.systemExtractors);
+    const std::optional<Extractor> found =
+        FindExtractor(FInstallerDir, m_environment.systemExtractors, FArchivePath);
     FArchiverPath = found ? found->path : QString();
     FArchiverKind = found ? found->kind : QString();
     return found.has_value();

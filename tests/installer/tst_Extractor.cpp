@@ -18,11 +18,41 @@ private:
 
     QString installerFile(const QString &name) const { return QDir(m_installerDir).filePath(name); }
     QString systemFile(const QString &name) const { return QDir(m_systemDir).filePath(name); }
+    QString archivePath() const { return installerFile(u"Pelgrin.rar"_s); }
     QList<Extractor> systemCandidates() const
     {
         return {{systemFile(u"unrar"_s), UnrarKind},
                 {systemFile(u"7z"_s), SevenZipKind},
                 {systemFile(u"7zz"_s), SevenZipKind}};
+    }
+
+    void checkPrecedence(const QByteArray &archiveStart)
+    {
+        QFile archive(archivePath());
+        QVERIFY(archive.open(QIODevice::WriteOnly));
+        archive.write(archiveStart + QByteArray(100, '\0'));
+        archive.close();
+        QFETCH(QStringList, besideInstaller);
+        QFETCH(QStringList, inSystem);
+        QFETCH(QString, expectedFile);
+        QFETCH(QString, expectedKind);
+        for (const QString &name : besideInstaller)
+            QVERIFY(!WriteStandInExtractor(m_installerDir, name, {}).isEmpty());
+        for (const QString &name : inSystem)
+            QVERIFY(!WriteStandInExtractor(m_systemDir, name, {}).isEmpty());
+
+        const std::optional<Extractor> found =
+            FindExtractor(m_installerDir, systemCandidates(), archivePath());
+        if (expectedFile.isEmpty()) {
+            QVERIFY(!found.has_value());
+            return;
+        }
+        QVERIFY(found.has_value());
+        const QString expectedPath = expectedFile.startsWith(u"installer/"_s)
+                                         ? installerFile(expectedFile.mid(10))
+                                         : systemFile(expectedFile.mid(7));
+        QCOMPARE(found->path, expectedPath);
+        QCOMPARE(found->kind, expectedKind);
     }
 
 private Q_SLOTS:
@@ -57,30 +87,31 @@ private Q_SLOTS:
             << QStringList{u"7z"_s} << QStringList{} << QString() << QString();
         QTest::newRow("none") << QStringList{} << QStringList{} << QString() << QString();
     }
-    void precedence()
+    void precedence() { checkPrecedence(QByteArray("Rar!\x1A\x07\x01\x00", 8)); }
+
+    // The packaged archive is a 7-Zip archive: an unrar, wherever it lies, cannot read it.
+    void sevenZipArchivePassesOverUnrar_data()
     {
-        QFETCH(QStringList, besideInstaller);
-        QFETCH(QStringList, inSystem);
-        QFETCH(QString, expectedFile);
-        QFETCH(QString, expectedKind);
-        for (const QString &name : besideInstaller)
-            QVERIFY(!WriteStandInExtractor(m_installerDir, name, {}).isEmpty());
-        for (const QString &name : inSystem)
-            QVERIFY(!WriteStandInExtractor(m_systemDir, name, {}).isEmpty());
-
-        const std::optional<Extractor> found = FindExtractor(m_installerDir, systemCandidates());
-        if (expectedFile.isEmpty()) {
-            QVERIFY(!found.has_value());
-            return;
-        }
-        QVERIFY(found.has_value());
-        const QString expectedPath = expectedFile.startsWith(u"installer/"_s)
-                                         ? installerFile(expectedFile.mid(10))
-                                         : systemFile(expectedFile.mid(7));
-        QCOMPARE(found->path, expectedPath);
-        QCOMPARE(found->kind, expectedKind);
+        QTest::addColumn<QStringList>("besideInstaller");
+        QTest::addColumn<QStringList>("inSystem");
+        QTest::addColumn<QString>("expectedFile");
+        QTest::addColumn<QString>("expectedKind");
+        QTest::newRow("unrar beside and in the system")
+            << QStringList{u"unrar"_s, u"UnRAR"_s} << QStringList{u"unrar"_s, u"7zz"_s} << u"system/7zz"_s
+            << SevenZipKind;
+        QTest::newRow("only unrar") << QStringList{u"unrar"_s} << QStringList{u"unrar"_s} << QString()
+                                    << QString();
     }
-
+    void sevenZipArchivePassesOverUnrar() { checkPrecedence(QByteArray("7z\xBC\xAF\x27\x1C\x00\x04", 8)); }
+    void missingArchiveKeepsTheOrder()
+    {
+        const QString standIn = WriteStandInExtractor(m_installerDir, u"unrar"_s, {});
+        WriteStandInExtractor(m_systemDir, u"7z"_s, {});
+        const std::optional<Extractor> found =
+            FindExtractor(m_installerDir, systemCandidates(), archivePath());
+        QVERIFY(found.has_value());
+        QCOMPARE(found->path, standIn);
+    }
     void fileWithoutExecuteBitIsNoExtractor()
     {
         QFile plain(installerFile(u"unrar"_s));
@@ -89,7 +120,8 @@ private Q_SLOTS:
         QVERIFY(plain.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(QDir().mkpath(installerFile(u"UnRAR"_s))); // a folder is not a program either
         const QString sevenZip = WriteStandInExtractor(m_systemDir, u"7z"_s, {});
-        const std::optional<Extractor> found = FindExtractor(m_installerDir, systemCandidates());
+        const std::optional<Extractor> found =
+            FindExtractor(m_installerDir, systemCandidates(), archivePath());
         QVERIFY(found.has_value());
         QCOMPARE(found->path, sevenZip);
     }

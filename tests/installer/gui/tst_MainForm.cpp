@@ -125,6 +125,14 @@ private:
                      {u"readme.txt"_s, "read me"}});
     }
 
+    // Stand-in extractors do not read the archive; a RAR signature makes them eligible.
+    void makeRarArchive()
+    {
+        QFile archive(m_environment.archivePath());
+        QVERIFY(archive.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        archive.write(QByteArray("Rar!\x1A\x07\x01\x00", 8) + QByteArray(64, '\0'));
+    }
+
     QString settingsValue(const QString &target) const
     {
         const QString text = QString::fromUtf8(readAll(target + u"/Morvex.ini"_s));
@@ -440,6 +448,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         if (situation == u"settings is a folder"_s)
             makeArchive({{u"Morvex"_s, "x"}, {u"lang_en.txt"_s, "en"}, {u"Morvex.ini/"_s, {}}});
+        else if (situation == u"extractor gone"_s)
+            makeRarArchive();
         else
             makeStandardArchive();
         QString standIn;
@@ -510,7 +520,7 @@ private Q_SLOTS:
         m_environment.systemExtractors = {{m_systemDir + u"/unrar"_s, UnrarKind},
                                           {m_systemDir + u"/7z"_s, SevenZipKind},
                                           {m_sevenZip, SevenZipKind}};
-        makeStandardArchive();
+        makeRarArchive();
         m_environment.textLanguage = 2;
         MainForm form(m_environment, m_dialogs);
         QVERIFY(form.Start());
@@ -542,7 +552,7 @@ private Q_SLOTS:
     {
         const QString standIn = WriteStandInExtractor(m_installerDir, u"unrar"_s, u"lang_en.txt"_s);
         SetStandInExitCode(standIn, 3); // the listing's exit code does not count, the unpack's does
-        makeStandardArchive();
+        makeRarArchive();
         MainForm form(m_environment, m_dialogs);
         QVERIFY(form.Start());
         QCOMPARE(languageItems(form), QStringList{u"English"_s});
@@ -551,6 +561,25 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.boxes.size(), 1);
         QCOMPARE(m_dialogs.boxes[0].text, u"Installation error.\nInstallation error."_s);
         QVERIFY(!QFile::exists(rootPath(u"t/Morvex.ini"_s)));
+    }
+
+    void packagedArchiveIsUnpackedBySevenZipEvenWithUnrarAround()
+    {
+        const QString besideInstaller = WriteStandInExtractor(m_installerDir, u"unrar"_s, u"lang_en.txt"_s);
+        const QString systemUnrar = WriteStandInExtractor(m_systemDir, u"unrar"_s, u"lang_en.txt"_s);
+        makeStandardArchive();
+        m_environment.textLanguage = 1;
+        MainForm form(m_environment, m_dialogs);
+        QVERIFY(form.Start());
+        QCOMPARE(form.archiverPath(), m_sevenZip);
+        QCOMPARE(child<QComboBox>(form, "LanguageCombo")->currentText(), u"Русский"_s);
+        child<QLineEdit>(form, "FolderEdit")->setText(rootPath(u"t"_s));
+        clickInstall(form);
+        QCOMPARE(m_dialogs.boxes.size(), 1);
+        QCOMPARE(m_dialogs.boxes[0].kind, u"information"_s);
+        QVERIFY(QFile::exists(rootPath(u"t/lang_it.txt"_s)));
+        QVERIFY(StandInCalls(besideInstaller).isEmpty());
+        QVERIFY(StandInCalls(systemUnrar).isEmpty());
     }
 
     void browseAndCancel()
