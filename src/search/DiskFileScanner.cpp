@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace search {
@@ -93,11 +94,24 @@ DiskFileScanner::DiskFileScanner(const DiskFileMatcher &matcher, qsizetype piece
 {
 }
 
-DiskFileFindings DiskFileScanner::scan(const QString &path, bool testContent, bool nameMatches)
+DiskFileFindings DiskFileScanner::scan(const QString &path, const DiskFileTimeRange &range, bool testContent,
+                                       bool nameMatches)
 {
     const FileHandle file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     if (file.fd() < 0)
         throw DiskFileError(path, systemErrorText(errno));
+    struct stat info
+    {
+    };
+    if (::fstat(file.fd(), &info) != 0)
+        throw DiskFileError(path, systemErrorText(errno));
+    DiskFileFindings findings;
+    findings.lastWriteMs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    findings.admitted = findings.lastWriteMs >= range.fromMs && findings.lastWriteMs < range.toMs;
+    if (!findings.admitted)
+        return findings;
+    // The size known from the start spares the read that would only report the end of the file.
+    qint64 remaining = info.st_size;
 
     char *buffer = m_buffer.data();
     const qsizetype overlap = m_matcher.overlapBytes();
@@ -111,8 +125,10 @@ DiskFileFindings DiskFileScanner::scan(const QString &path, bool testContent, bo
     QString carriedText;
     qsizetype carried = 0;
     for (;;) {
-        const qsizetype got = readFully(file.fd(), buffer + carried, m_pieceSize, path);
-        const bool atEnd = got < m_pieceSize;
+        const qsizetype want = remaining > 0 && remaining < m_pieceSize ? qsizetype(remaining) : m_pieceSize;
+        const qsizetype got = readFully(file.fd(), buffer + carried, want, path);
+        remaining -= got;
+        const bool atEnd = got < want || (want < m_pieceSize && remaining <= 0);
         qsizetype fresh = carried;
         qsizetype total = carried + got;
         if (first) {
@@ -158,7 +174,6 @@ DiskFileFindings DiskFileScanner::scan(const QString &path, bool testContent, bo
         }
     }
     description.finish();
-    DiskFileFindings findings;
     findings.contentMatches = contentMatches;
     if (contentMatches || nameMatches)
         findings.description = description.text();

@@ -12,8 +12,17 @@ namespace search {
 // What one pass over a script file found.
 struct DiskFileFindings
 {
+    qint64 lastWriteMs = 0; // last-write time, milliseconds since the epoch
+    bool admitted = false;  // the last-write time lies in the range asked for
     bool contentMatches = false;
-    QString description;
+    QString description; // of a hit only
+};
+
+// The range of last-write times a search admits, in milliseconds since the epoch: [from, to).
+struct DiskFileTimeRange
+{
+    qint64 fromMs = 0;
+    qint64 toMs = 0;
 };
 
 // Reads script files, each in one pass of bounded memory: the description line and the content
@@ -26,9 +35,12 @@ class DiskFileScanner
 public:
     explicit DiskFileScanner(const DiskFileMatcher &matcher, qsizetype pieceSize = 256 * 1024);
 
-    // testContent: whether the content match is wanted. nameMatches: the file is a hit by its
-    // name already, so only its description is still needed. Throws DiskFileError.
-    DiskFileFindings scan(const QString &path, bool testContent, bool nameMatches);
+    // Opens the file and, when its last-write time lies in the range, reads it. testContent:
+    // whether the content match is wanted. nameMatches: the file is a hit by its name already, so
+    // only its description is still needed. Throws DiskFileError when the file cannot be opened
+    // or read.
+    DiskFileFindings scan(const QString &path, const DiskFileTimeRange &range, bool testContent,
+                          bool nameMatches);
 
 private:
     const DiskFileMatcher &m_matcher;

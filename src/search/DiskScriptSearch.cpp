@@ -39,6 +39,9 @@ DiskScriptScanResult DiskScriptSearch::scan(const QString &folder, const QString
     const DiskFileMatcher matcher(m_request.needle);
     const bool contentWanted = m_request.testsContents() && matcher.canMatchContent();
     const bool namesWanted = m_request.testsNames() && !m_request.needle.isEmpty();
+    DiskFileTimeRange range;
+    range.fromMs = m_request.from.toMSecsSinceEpoch();
+    range.toMs = m_request.to.addDays(1).toMSecsSinceEpoch();
 
     std::vector<FileOutcome> outcomes(static_cast<size_t>(total));
     std::atomic<qsizetype> next{0};
@@ -59,21 +62,21 @@ DiskScriptScanResult DiskScriptSearch::scan(const QString &folder, const QString
                 break;
             const QString &path = files.at(i);
             FileOutcome &outcome = outcomes[size_t(i)];
-            const QDateTime lastWrite = FileLastWriteTime(path);
-            if ((contentWanted || namesWanted) && m_request.admitsLastWrite(lastWrite)) {
-                const bool nameMatches = namesWanted && matcher.nameMatches(baseName(path));
-                if (nameMatches || contentWanted) {
-                    try {
-                        const DiskFileFindings findings = scanner.scan(path, contentWanted, nameMatches);
-                        outcome.hit = m_request.isHit(nameMatches, findings.contentMatches);
+            // In names-only searches a file whose name does not match is not even opened.
+            const bool nameMatches = namesWanted && matcher.nameMatches(baseName(path));
+            if (nameMatches || contentWanted) {
+                try {
+                    const DiskFileFindings findings = scanner.scan(path, range, contentWanted, nameMatches);
+                    outcome.hit = findings.admitted && m_request.isHit(nameMatches, findings.contentMatches);
+                    if (outcome.hit) {
                         outcome.description = findings.description;
-                        outcome.date = lastWrite.date();
-                    } catch (const DiskFileError &e) {
-                        const std::lock_guard lock(errorMutex);
-                        if (i < failedIndex.load()) {
-                            failedIndex.store(i);
-                            error = e;
-                        }
+                        outcome.date = QDateTime::fromMSecsSinceEpoch(findings.lastWriteMs).date();
+                    }
+                } catch (const DiskFileError &e) {
+                    const std::lock_guard lock(errorMutex);
+                    if (i < failedIndex.load()) {
+                        failedIndex.store(i);
+                        error = e;
                     }
                 }
             }

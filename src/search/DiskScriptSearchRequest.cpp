@@ -12,10 +12,4 @@ QString DiskSearchNeedle(const QString &searchText)
     return needle;
 }
 
-bool DiskScriptSearchRequest::admitsLastWrite(const QDateTime &lastWrite) const
-{
-    const QDateTime time = lastWrite.isValid() ? lastWrite : to;
-    return time >= from && time < to.addDays(1);
-}
-
 } // namespace search

@@ -21,9 +21,6 @@ struct DiskScriptSearchRequest
 
     bool testsNames() const { return scope != 2; }
     bool testsContents() const { return scope != 1; }
-    // A file whose last-write time is unknown counts as written at the end of the range, as
-    // objects without a creation date do in the object search.
-    bool admitsLastWrite(const QDateTime &lastWrite) const;
     bool isHit(bool nameMatches, bool contentMatches) const
     {
         return (contentMatches && testsContents()) || (nameMatches && testsNames());
