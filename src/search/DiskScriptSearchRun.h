@@ -1,0 +1,21 @@
+#pragma once
+
+#include "search/DiskScriptSearch.h"
+
+namespace db {
+class Connection;
+}
+
+namespace search {
+
+// The script search as one step of a search command: lists the scripts below the folder, makes
+// sure the result table exists (an existing one keeps its rows), searches the files and inserts
+// one row per hit into ##db_search_res. Returns the number of rows inserted.
+//
+// A file that cannot be read ends the search: the rows of the files before it are inserted,
+// then its DiskFileError is thrown. A server error throws db::DatabaseError.
+int RunDiskScriptSearch(db::Connection &connection, const QString &folder,
+                        const DiskScriptSearchRequest &request,
+                        const DiskScriptSearch::Progress &progress = {});
+
+} // namespace search
