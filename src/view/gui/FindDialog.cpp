@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -77,6 +78,12 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOn
 
 void TForm3::ShowFor(const QString &fragment)
 {
+    if (!m_placed) {
+        // Centred on the screen the first time; afterwards it stays where the user put it.
+        if (const QScreen *screen = (parentWidget() ? parentWidget()->screen() : this->screen()))
+            move(screen->availableGeometry().center() - rect().center());
+        m_placed = true;
+    }
     show();
     raise();
     activateWindow();
@@ -151,7 +158,6 @@ void TForm3::Button1Click()
     scrollLineToTop(line);
     focusPane();
     m_lastPosition = position;
-    m_lastLine = line;
 }
 
 void TForm3::Button2Click()
@@ -171,7 +177,6 @@ void TForm3::Button2Click()
     scrollLineToTop(line);
     focusPane();
     m_lastPosition = position;
-    m_lastLine = line;
 }
 
 void TForm3::showNotFound(const QString &fragment)

@@ -48,7 +48,7 @@ private:
 
     QTextEdit *m_pane = nullptr;
     int m_lastPosition = -1;
-    int m_lastLine = 0;
+    bool m_placed = false;
 };
 
 } // namespace view
