@@ -142,41 +142,32 @@ void TForm3::keyReleaseEvent(QKeyEvent *event)
 
 void TForm3::Button1Click()
 {
-    if (!m_pane)
-        return;
-    const QString fragment = Edit1->text();
-    const QString text = m_pane->document()->toPlainText();
-    const int position = fragment.isEmpty() ? -1 : int(text.indexOf(fragment, 0, Qt::CaseInsensitive));
-    if (position < 0) {
-        showNotFound(fragment);
-        return;
-    }
-    Button2->setEnabled(true);
-    selectOccurrence(position, int(fragment.size()));
-    // The line of the occurrence becomes the top line of the pane.
-    const int line = m_pane->document()->findBlock(position).blockNumber();
-    scrollLineToTop(line);
-    focusPane();
-    m_lastPosition = position;
+    if (find(0))
+        Button2->setEnabled(true);
 }
 
 void TForm3::Button2Click()
 {
+    find(m_lastPosition + 1);
+}
+
+bool TForm3::find(int from)
+{
     if (!m_pane)
-        return;
+        return false;
     const QString fragment = Edit1->text();
     const QString text = m_pane->document()->toPlainText();
-    const int position =
-        fragment.isEmpty() ? -1 : int(text.indexOf(fragment, m_lastPosition + 1, Qt::CaseInsensitive));
+    const int position = fragment.isEmpty() ? -1 : int(text.indexOf(fragment, from, Qt::CaseInsensitive));
     if (position < 0) {
         showNotFound(fragment);
-        return;
+        return false;
     }
     selectOccurrence(position, int(fragment.size()));
-    const int line = m_pane->document()->findBlock(position).blockNumber();
-    scrollLineToTop(line);
+    // The line of the occurrence becomes the top line of the pane, as far as the pane scrolls.
+    scrollLineToTop(m_pane->document()->findBlock(position).blockNumber());
     focusPane();
     m_lastPosition = position;
+    return true;
 }
 
 void TForm3::showNotFound(const QString &fragment)

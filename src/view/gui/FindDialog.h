@@ -41,6 +41,8 @@ protected:
 
 private:
     void FormShow();
+    // Finds the fragment from a position on and shows it; reports when there is none.
+    bool find(int from);
     void showNotFound(const QString &fragment);
     void selectOccurrence(int position, int length);
     void scrollLineToTop(int line);
