@@ -559,8 +559,10 @@ private Q_SLOTS:
     void preparedStatementIsPreparedOnceAndExecutedByHandle()
     {
         ScriptedTdsServer server;
-        server.answer(QStringLiteral("FROM people"), TdsReply().resultSet({{QStringLiteral("name"), TdsType::NVarChar, 30}},
-                                                                         {{QStringLiteral("Ann")}}));
+        server.answer(QRegularExpression(QStringLiteral("FROM people")), [](const TdsRequest &request) {
+            const QString name = QStringLiteral("Ann %1").arg(request.parameters.value(0).value.toInt());
+            return TdsReply().resultSet({{QStringLiteral("name"), TdsType::NVarChar, 30}}, {{name}});
+        });
         OdbcClient client;
         QVERIFY(client.connect(server.odbcConnectionString()));
         SQLINTEGER id = 1;
@@ -569,11 +571,13 @@ private Q_SLOTS:
         SQLBindParameter(client.statement(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &id, 0, &zero);
         for (id = 1; id <= 2; ++id) {
             QVERIFY2(SQL_SUCCEEDED(client.executePrepared()), qPrintable(joined(client.lastDiagnostics)));
-            QCOMPARE(client.fetchAll(), (QList<QStringList>{{QStringLiteral("Ann")}}));
+            QCOMPARE(client.fetchAll(), (QList<QStringList>{{QStringLiteral("Ann %1").arg(id)}}));
             client.closeCursor();
         }
         const QList<TdsRequest> requests = server.requests();
         QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[0].procedure, QStringLiteral("sp_prepexec"));
+        QCOMPARE(requests[1].procedure, QStringLiteral("sp_execute"));
         for (int i = 0; i < 2; ++i) {
             QVERIFY(requests[i].rpc);
             QCOMPARE(requests[i].sql, QStringLiteral("SELECT name FROM people WHERE id = @P1"));

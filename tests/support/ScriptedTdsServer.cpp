@@ -119,13 +119,19 @@ void ScriptedTdsServer::setCyrillicCollation(bool cyrillic)
 void ScriptedTdsServer::answer(const QRegularExpression &sqlPattern, const TdsReply &reply)
 {
     std::lock_guard lock(d->state.mutex);
-    d->state.rules.append({sqlPattern, QString(), reply});
+    d->state.rules.append({sqlPattern, QString(), reply, {}});
+}
+
+void ScriptedTdsServer::answer(const QRegularExpression &sqlPattern, const TdsResponder &responder)
+{
+    std::lock_guard lock(d->state.mutex);
+    d->state.rules.append({sqlPattern, QString(), TdsReply(), responder});
 }
 
 void ScriptedTdsServer::answer(const QString &sqlContains, const TdsReply &reply)
 {
     std::lock_guard lock(d->state.mutex);
-    d->state.rules.append({QRegularExpression(), sqlContains, reply});
+    d->state.rules.append({QRegularExpression(), sqlContains, reply, {}});
 }
 
 void ScriptedTdsServer::clearAnswers()

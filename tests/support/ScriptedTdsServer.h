@@ -40,6 +40,8 @@ public:
     // The first added match wins.
     void answer(const QRegularExpression &sqlPattern, const TdsReply &reply);
     void answer(const QString &sqlContains, const TdsReply &reply);
+    // The reply is made from the request when it arrives (on the connection's thread).
+    void answer(const QRegularExpression &sqlPattern, const TdsResponder &responder);
     void clearAnswers();
 
     // Requests in arrival order, over all connections.

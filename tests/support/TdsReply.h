@@ -5,7 +5,6 @@
 #include <QVariant>
 
 #include <functional>
-#include <memory>
 
 namespace testsupport {
 
@@ -83,5 +82,8 @@ struct TdsRequest
     QString database;  // current database when the request arrived
     bool transaction = false; // a transaction-manager request; sql reads "BEGIN TRANSACTION" etc.
 };
+
+// Builds the reply from the request itself, for scripts that echo or count what they receive.
+using TdsResponder = std::function<TdsReply(const TdsRequest &request)>;
 
 } // namespace testsupport

@@ -1,17 +1,26 @@
 #include "support/TdsServerState.h"
 
+#include <algorithm>
+
 namespace testsupport::tds {
 
-std::optional<TdsReply> TdsServerState::findReply(const QString &text) const
+std::optional<TdsReply> TdsServerState::findReply(const TdsRequest &request) const
 {
-    std::lock_guard lock(mutex);
-    for (const Rule &rule : rules) {
-        const bool matches = rule.pattern.pattern().isEmpty() ? text.contains(rule.contains)
-                                                              : rule.pattern.match(text).hasMatch();
-        if (matches)
-            return rule.reply;
+    TdsResponder responder;
+    {
+        std::lock_guard lock(mutex);
+        const QString &text = request.sql;
+        const auto rule = std::find_if(rules.cbegin(), rules.cend(), [&](const Rule &r) {
+            return r.pattern.pattern().isEmpty() ? text.contains(r.contains) : r.pattern.match(text).hasMatch();
+        });
+        if (rule == rules.cend())
+            return std::nullopt;
+        if (!rule->responder)
+            return rule->reply;
+        responder = rule->responder;
     }
-    return std::nullopt;
+    // Called without the lock, so that a responder may look at the server's log.
+    return responder(request);
 }
 
 void TdsServerState::record(const TdsRequest &request)

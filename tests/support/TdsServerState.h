@@ -20,6 +20,7 @@ struct TdsServerState
         QRegularExpression pattern;
         QString contains;
         TdsReply reply;
+        TdsResponder responder; // replaces reply when set
     };
 
     mutable std::mutex mutex;
@@ -33,7 +34,8 @@ struct TdsServerState
     int connections = 0;
     int stopFd = -1; // an eventfd that turns readable when the server shuts down
 
-    std::optional<TdsReply> findReply(const QString &text) const;
+    // The reply of the first rule whose pattern matches the request's SQL.
+    std::optional<TdsReply> findReply(const TdsRequest &request) const;
     void record(const TdsRequest &request);
     // The name as listed (case-insensitively found), or empty when the database is unknown.
     QString knownDatabase(const QString &name) const;

@@ -186,11 +186,11 @@ bool TdsSession::login(const QByteArray &body)
     return true;
 }
 
-TdsReply TdsSession::replyFor(const QString &text)
+TdsReply TdsSession::replyFor(const TdsRequest &request)
 {
-    if (auto reply = m_state.findReply(text))
+    if (auto reply = m_state.findReply(request))
         return *reply;
-    return TdsReply().error(50000, QStringLiteral("no scripted answer for: %1").arg(text));
+    return TdsReply().error(50000, QStringLiteral("no scripted answer for: %1").arg(request.sql));
 }
 
 void TdsSession::useDatabase(const QString &name, bool *failed)
@@ -234,11 +234,11 @@ void TdsSession::sqlBatch(const QByteArray &body)
         }
     }
 
-    std::optional<TdsReply> scripted = m_state.findReply(text);
+    std::optional<TdsReply> scripted = m_state.findReply(request);
     if (!scripted && isSessionOptions(text))
         scripted = TdsReply();
     bool hadError = false;
-    switch (play(scripted ? *scripted : replyFor(text), token::Done, false, &hadError)) {
+    switch (play(scripted ? *scripted : replyFor(request), token::Done, false, &hadError)) {
     case Outcome::Completed:
         m_socket.flush(true);
         break;
@@ -315,7 +315,7 @@ void TdsSession::rpc(const QByteArray &body)
 
         bool hadError = false;
         if (answer) {
-            const Outcome outcome = play(replyFor(request.sql), token::DoneInProc, true, &hadError);
+            const Outcome outcome = play(replyFor(request), token::DoneInProc, true, &hadError);
             if (outcome == Outcome::Attention) {
                 finishWithAttention();
                 return;

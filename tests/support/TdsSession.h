@@ -39,7 +39,7 @@ private:
     bool rowsMayFlush(); // flushes a large pending buffer; true when an attention stopped the reply
     void finishWithAttention();
     void useDatabase(const QString &name, bool *failed);
-    TdsReply replyFor(const QString &text);
+    TdsReply replyFor(const TdsRequest &request);
 
     TdsServerState &m_state;
     TdsSocket m_socket;
