@@ -68,9 +68,9 @@ public:
         SQLFreeHandle(SQL_HANDLE_ENV, m_env);
     }
 
-    bool connect(const QString &connectionString)
+    bool connect(const QString &connectionString, int loginTimeout = 10)
     {
-        SQLSetConnectAttr(m_dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
+        SQLSetConnectAttr(m_dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(qintptr(loginTimeout)), 0);
         std::u16string text = toSqlWChar(connectionString);
         SQLWCHAR out[1024];
         SQLSMALLINT outLength = 0;
@@ -289,6 +289,18 @@ private Q_SLOTS:
         QVERIFY2(joined(client.lastDiagnostics).contains(QLatin1String("18456")),
                  qPrintable(joined(client.lastDiagnostics)));
         QCOMPARE(server.loginCount(), 0);
+    }
+
+    void silentServerLetsTheLoginTimeOut()
+    {
+        ScriptedTdsServer server;
+        server.setSilent(true);
+        OdbcClient client;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!client.connect(server.odbcConnectionString(), 1));
+        QVERIFY2(timer.elapsed() < 5000, "the login did not time out");
+        QVERIFY2(joined(client.lastDiagnostics).contains(QLatin1String("HYT00")), qPrintable(joined(client.lastDiagnostics)));
     }
 
     void passwordWithSeparatorsInBothConnectionStringForms()

@@ -116,6 +116,12 @@ void ScriptedTdsServer::setCyrillicCollation(bool cyrillic)
     d->state.collation = cyrillic ? tds::cyrillicCollation() : tds::latinCollation();
 }
 
+void ScriptedTdsServer::setSilent(bool silent)
+{
+    std::lock_guard lock(d->state.mutex);
+    d->state.silent = silent;
+}
+
 void ScriptedTdsServer::answer(const QRegularExpression &sqlPattern, const TdsReply &reply)
 {
     std::lock_guard lock(d->state.mutex);

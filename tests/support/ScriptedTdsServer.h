@@ -36,6 +36,8 @@ public:
     // The server collation: Cyrillic_General_CI_AS (code page 1251, the default) or, with false,
     // SQL_Latin1_General_CP1_CI_AS (1252). Decides how varchar values are encoded. Set before connecting.
     void setCyrillicCollation(bool cyrillic);
+    // A silent server accepts connections and reads what arrives but never answers (login time-outs).
+    void setSilent(bool silent);
 
     // The first added match wins.
     void answer(const QRegularExpression &sqlPattern, const TdsReply &reply);

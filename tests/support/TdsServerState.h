@@ -30,6 +30,7 @@ struct TdsServerState
     Collation collation = cyrillicCollation();
     QList<Rule> rules;
     QList<TdsRequest> requests;
+    bool silent = false; // accept connections but never answer, for login time-out tests
     int attentions = 0;
     int connections = 0;
     int stopFd = -1; // an eventfd that turns readable when the server shuts down

@@ -67,6 +67,11 @@ void TdsSession::run()
     try {
         for (;;) {
             const TdsMessage message = m_socket.readMessage();
+            {
+                std::lock_guard lock(m_state.mutex);
+                if (m_state.silent)
+                    continue;
+            }
             const bool beforeLogin = message.type != packet::PreLogin && message.type != packet::Login7;
             if (beforeLogin && !m_loggedIn) {
                 qWarning("scripted TDS server: request before login (type 0x%02x)", message.type);
