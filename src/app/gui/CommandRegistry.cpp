@@ -1,6 +1,7 @@
 #include "app/gui/CommandRegistry.h"
 
 #include "app/gui/MainWindow.h"
+#include "connection/gui/ServerCommands.h"
 #include "notes/gui/ContextCompareCommands.h"
 #include "toolbars/gui/ToolbarCommands.h"
 #include "view/gui/ColorizeCommands.h"
@@ -11,6 +12,7 @@ namespace app {
 void CreateRegisteredCommands(MainWindow &window)
 {
     // One line per subsystem: new <subsystem>::<Name>Commands(window);
+    new connection::ServerCommands(window);
     new toolbars::ToolbarCommands(window);
     new view::ColorizeCommands(window);
     new view::FindCommands(window);

@@ -1,24 +1,31 @@
 #include "app/gui/CommandRunner.h"
 
+#include "app/SettingsError.h"
 #include "app/gui/Dialogs.h"
-
-#include <QString>
+#include "db/DatabaseError.h"
 
 #include <stdexcept>
 
 namespace app {
 
-void ShowCommandError(QWidget *parent, std::exception_ptr error)
+QString ExceptionMessage(std::exception_ptr error)
 {
-    QString message;
     try {
         std::rethrow_exception(error);
+    } catch (const db::DatabaseError &e) {
+        return e.message();
+    } catch (const SettingsError &e) {
+        return e.message();
     } catch (const std::exception &e) {
-        message = QString::fromUtf8(e.what());
+        return QString::fromUtf8(e.what());
     } catch (...) {
-        message = QStringLiteral("Unknown error");
+        return QStringLiteral("Unknown error");
     }
-    Dialogs::error(parent, message);
+}
+
+void ShowCommandError(QWidget *parent, std::exception_ptr error)
+{
+    Dialogs::error(parent, ExceptionMessage(error));
 }
 
 } // namespace app

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QString>
+
 #include <exception>
 
 class QWidget;
 
 namespace app {
+
+// The message of an exception as the user should read it: the server's text for a database error,
+// the ready message of the program's own errors.
+QString ExceptionMessage(std::exception_ptr error);
 
 // The application's general error display: shows the message of an exception that left a
 // command in an error box owned by `parent`. The program stays usable.

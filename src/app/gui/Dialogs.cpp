@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QUrl>
@@ -129,6 +130,19 @@ QString Dialogs::folder(QWidget *parent, const QString &caption, const QString &
     if (responder())
         return respond(request).toString();
     return QFileDialog::getExistingDirectory(parent, caption, directory);
+}
+
+int Dialogs::exec(QDialog *dialog)
+{
+    if (responder()) {
+        DialogRequest request;
+        request.kind = DialogRequest::ModalDialog;
+        request.caption = dialog->windowTitle();
+        request.dialog = dialog;
+        const QVariant result = respond(request);
+        return result.isValid() ? result.toInt() : int(QDialog::Rejected);
+    }
+    return dialog->exec();
 }
 
 bool Dialogs::openWithDefaultApplication(const QString &path)

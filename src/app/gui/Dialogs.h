@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace app {
@@ -13,7 +14,18 @@ namespace app {
 // What a dialog asks; handed to the test responder instead of showing a window.
 struct DialogRequest
 {
-    enum Kind { Information, Warning, Error, Confirmation, Question, OpenFile, SaveFile, Folder, OpenWithDefaultApplication };
+    enum Kind {
+        Information,
+        Warning,
+        Error,
+        Confirmation,
+        Question,
+        OpenFile,
+        SaveFile,
+        Folder,
+        OpenWithDefaultApplication,
+        ModalDialog,
+    };
     enum Icon { NoIcon, InformationIcon, WarningIcon, ErrorIcon, QuestionIcon };
 
     Kind kind = Information;
@@ -22,6 +34,7 @@ struct DialogRequest
     QString directory;
     QString filter;
     Icon icon = NoIcon;
+    QDialog *dialog = nullptr; // ModalDialog: the window that would be shown
 };
 
 // Every message box, chooser and "open with the default application" of the program goes through
@@ -47,12 +60,16 @@ public:
     static QString saveFileName(QWidget *parent, const QString &caption, const QString &directory = {},
                                 const QString &filter = {});
     static QString folder(QWidget *parent, const QString &caption, const QString &directory = {});
+    // Shows one of the program's own dialogs modally and returns its result (QDialog::Accepted or
+    // Rejected). A test responder gets the dialog, may fill and press its controls, and returns the
+    // result.
+    static int exec(QDialog *dialog);
     // Opens a file with the program the desktop associates with its type; false when that failed.
     static bool openWithDefaultApplication(const QString &path);
 
     // Tests: the responder receives every request and returns the answer — nothing for a
     // message, a bool for a confirmation, an Answer for a question, a path for a chooser, a bool
-    // for opening a file. An empty function restores the real dialogs.
+    // for opening a file, the dialog's result for a modal dialog. An empty function restores the real dialogs.
     using Responder = std::function<QVariant(const DialogRequest &)>;
     static void installResponder(Responder responder);
     static bool hasResponder();

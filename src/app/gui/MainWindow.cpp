@@ -1,21 +1,43 @@
 #include "app/gui/MainWindow.h"
 
+#include "app/AppPaths.h"
+#include "app/IniFile.h"
+#include "app/SettingsError.h"
 #include "app/ShellState.h"
+#include "app/Translation.h"
+#include "app/gui/CommandRunner.h"
+#include "app/gui/Dialogs.h"
+#include "app/gui/FormTranslation.h"
+#include "app/gui/LanguageMenu.h"
+#include "app/gui/SplashWindow.h"
 #include "app/gui/CommandBuilder.h"
 #include "app/gui/CommandRegistry.h"
 #include "app/gui/CommandTable.h"
 #include "app/gui/RightPanel.h"
 #include "app/gui/SearchPanel.h"
 #include "app/gui/StatusBar.h"
+#include "toolbars/gui/ToolbarSettings.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QFileInfo>
+#include <QThread>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
 
 namespace app {
+
+namespace {
+
+int splashDuration = 2000;
+
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
@@ -61,8 +83,158 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
         menu(QStringLiteral("PopupMenu1"))->popup(grid->viewport()->mapToGlobal(position));
     });
 
+    auto *databases = widget<QComboBox>(QStringLiteral("ComboBox1"));
+    // Only a pick by the user switches the database; the program's own selection does not.
+    connect(databases, &QComboBox::activated, this, &MainWindow::ComboBox1Select);
+
     new SearchPanelBehaviour(this);
     registerCommands();
+}
+
+void MainWindow::setSplashDuration(int milliseconds)
+{
+    splashDuration = milliseconds;
+}
+
+void MainWindow::FormCreate()
+{
+    FFormCreating = true;
+    try {
+        CaptureFormTexts(this);
+        BuildLanguageMenu(menu(QStringLiteral("Language1")), [this](QAction *item) { SelectLanguage(item); });
+        ApplySavedLanguage();
+        const QString saved = IniFile(AppPaths::settingsFilePath())
+                                  .readString(QStringLiteral("Interface"), QStringLiteral("LanguageFile"));
+        if (!saved.isEmpty()) {
+            const QList<QAction *> items = menu(QStringLiteral("Language1"))->actions();
+            for (QAction *item : items) {
+                if (item->toolTip().compare(saved, Qt::CaseInsensitive) == 0) {
+                    item->trigger();
+                    break;
+                }
+            }
+        }
+        IniFile settings(AppPaths::settingsFilePath());
+        toolbars::InitToolbarSettings(toolBar1(), settings);
+        toolbars::InitToolbarSettings(toolBar2(), settings);
+        toolbars::ApplyToolbarSettings(toolBar1(), settings);
+        toolbars::ApplyToolbarSettings(toolBar2(), settings);
+    } catch (...) {
+        FFormCreating = false;
+        ShowCommandError(this, std::current_exception());
+        return;
+    }
+    FFormCreating = false;
+    showSplash();
+    setReloginMode(false);
+    widget<QTableView>(QStringLiteral("DBGrid1"))->setToolTip(QString());
+}
+
+void MainWindow::showSplash()
+{
+    if (splashDuration <= 0)
+        return;
+    SplashWindow splash;
+    splash.show();
+    QApplication::processEvents();
+    QThread::msleep(static_cast<unsigned long>(splashDuration));
+}
+
+void MainWindow::ApplySavedLanguage()
+{
+    const QString saved =
+        IniFile(AppPaths::settingsFilePath()).readString(QStringLiteral("Interface"), QStringLiteral("LanguageFile"));
+    if (saved.isEmpty() || !QFileInfo::exists(saved))
+        return;
+    LoadLanguageFile(saved);
+    ApplyFormTranslation(this);
+    if (!FFormCreating && ReloadUserTools)
+        ReloadUserTools();
+    CheckLanguageItem(menu(QStringLiteral("Language1")), saved);
+}
+
+void MainWindow::SelectLanguage(QAction *item)
+{
+    if (!item || item->toolTip().isEmpty())
+        return;
+    auto *databases = widget<QComboBox>(QStringLiteral("ComboBox1"));
+    const int selected = databases->currentIndex();
+    const QString path = item->toolTip();
+    LoadLanguageFile(path);
+    setCurrentLanguageFile(path);
+    SaveSettings(path, loginFields(), widget<QLineEdit>(QStringLiteral("Edit3"))->text());
+    ApplyFormTranslation(this);
+    if (!FFormCreating && ReloadUserTools)
+        ReloadUserTools();
+    databases->setCurrentIndex(selected);
+    CheckLanguageItem(menu(QStringLiteral("Language1")), QString());
+    item->setChecked(true);
+}
+
+void MainWindow::setLoginDialog(QWidget *dialog, std::function<LoginSettings()> fields)
+{
+    m_loginDialog = dialog;
+    m_loginFields = std::move(fields);
+}
+
+LoginSettings MainWindow::loginFields() const
+{
+    return m_loginDialog && m_loginFields ? m_loginFields() : LoginSettings{};
+}
+
+void MainWindow::setDatabases(const QStringList &names, int selected)
+{
+    auto *databases = widget<QComboBox>(QStringLiteral("ComboBox1"));
+    databases->clear();
+    databases->addItems(names);
+    databases->setCurrentIndex(selected);
+
+    QMenu *perDatabase = menu(QStringLiteral("N5"));
+    perDatabase->clear(); // deletes the items it owns
+    for (const QString &name : names) {
+        QAction *item = perDatabase->addAction(name);
+        item->setEnabled(static_cast<bool>(N5Click));
+        connect(item, &QAction::triggered, this, [this, name] {
+            if (N5Click)
+                RunCommand(this, [this, name] { N5Click(name); });
+        });
+    }
+}
+
+void MainWindow::ComboBox1Select(int index)
+{
+    const QString name = widget<QComboBox>(QStringLiteral("ComboBox1"))->itemText(index);
+    RunCommand(this, [this, name] { m_connection.setCurrentDatabase(name); });
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void MainWindow::FormShow()
+{
+    emit firstShown();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    const QString diskPath = widget<QLineEdit>(QStringLiteral("Edit3"))->text();
+    const QString database = widget<QComboBox>(QStringLiteral("ComboBox1"))->currentText();
+    if (!diskPath.isEmpty() || !database.isEmpty()) {
+        try {
+            SaveSettings(currentLanguageFile(), loginFields(), diskPath);
+        } catch (const SettingsError &error) {
+            // The program still ends; the user learns that the last server was not remembered.
+            Dialogs::error(this, error.message());
+        }
+    }
+    event->accept();
+    emit closed();
 }
 
 MainWindow::~MainWindow() = default;

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "app/LoginSettings.h"
 #include "app/gui/ImageList.h"
+#include "db/Connection.h"
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -28,6 +33,37 @@ class MainWindow : public QMainWindow
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    // The creation steps that follow building the window: record the design texts, the Language
+    // menu and the saved language, the toolbar layout, the splash. A failing step is shown and
+    // ends them (the window stays usable).
+    void FormCreate();
+    bool formCreating() const { return FFormCreating; }
+
+    // The program's one connection to the server.
+    db::Connection &connection() { return m_connection; }
+
+    // The login dialog (TForm1) that created this window, and how to read its fields.
+    void setLoginDialog(QWidget *dialog, std::function<LoginSettings()> fields);
+    QWidget *loginDialog() const { return m_loginDialog; }
+    // The login dialog's current values; empty when there is no dialog.
+    LoginSettings loginFields() const;
+
+    // Language menu.
+    void ApplySavedLanguage();
+    void SelectLanguage(QAction *item);
+    // Set by the user tools once they exist; run after a language change.
+    std::function<void()> ReloadUserTools;
+
+    // Run with the database name when one of the per-database items of the grid's pop-up menu
+    // N5 is clicked; the items are disabled while nothing handles them.
+    std::function<void(const QString &)> N5Click;
+    // Replaces the database list of ComboBox1 and of the N5 submenu and selects `selected`
+    // (-1 for none) without switching the connection's database.
+    void setDatabases(const QStringList &names, int selected);
+
+    // How long the splash stays (2000 ms); 0 skips it. Tests set 0.
+    static void setSplashDuration(int milliseconds);
 
     // A menu item, submenu or tool button of the design tables by name; nullptr when unknown.
     QAction *action(const QString &name) const;
@@ -70,8 +106,21 @@ public:
     QString currentLanguageFile() const;
     void setCurrentLanguageFile(const QString &path);
 
+signals:
+    // The window has closed: the program ends.
+    void closed();
+    // The window is shown for the first time (the saved server profiles join the "Сервер" menu).
+    void firstShown();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     void registerCommands();
+    void ComboBox1Select(int index);
+    void FormShow();
+    void showSplash();
     void disableUnclaimedActions();
 
     ImageList m_images;
@@ -79,6 +128,11 @@ private:
     QHash<QString, QMenu *> m_menus;
     QSet<QString> m_claimed;
     StatusBar *m_statusBar = nullptr;
+    db::Connection m_connection;
+    QPointer<QWidget> m_loginDialog;
+    std::function<LoginSettings()> m_loginFields;
+    bool FFormCreating = false;
+    bool m_shown = false;
 };
 
 } // namespace app

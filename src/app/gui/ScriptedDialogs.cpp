@@ -15,6 +15,11 @@ ScriptedDialogs::~ScriptedDialogs()
 QVariant ScriptedDialogs::answer(const DialogRequest &request)
 {
     m_requests.append(request);
+    if (request.kind == DialogRequest::ModalDialog) {
+        if (m_dialogHandlers.isEmpty())
+            return 0; // rejected
+        return m_dialogHandlers.takeFirst()(request.dialog);
+    }
     const bool message = request.kind == DialogRequest::Information ||
                          request.kind == DialogRequest::Warning || request.kind == DialogRequest::Error;
     if (!message && !m_answers.isEmpty())

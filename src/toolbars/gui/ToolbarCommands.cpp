@@ -1,6 +1,7 @@
 #include "toolbars/gui/ToolbarCommands.h"
 
 #include "app/AppPaths.h"
+#include "app/gui/Dialogs.h"
 #include "toolbars/gui/ToolbarSetupForm.h"
 
 #include <memory>
@@ -17,7 +18,7 @@ void ToolbarCommands::N90Click()
     const std::unique_ptr<ToolbarSetupForm> form(CreateToolbarSetup(&window(), app::AppPaths::settingsFilePath(),
                                                                      window().toolBar1(), window().toolBar2(),
                                                                      window().images()));
-    form->exec();
+    app::Dialogs::exec(form.get());
 }
 
 } // namespace toolbars

@@ -1,0 +1,57 @@
+#include "connection/ServerProfiles.h"
+
+#include "app/AppPaths.h"
+#include "app/IniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace connection {
+
+QStringList FindProfileFiles()
+{
+    const QFileInfo executable(app::AppPaths::executablePath());
+    const QDir folder = executable.absoluteDir();
+    const QStringList names =
+        folder.entryList({executable.fileName() + QStringLiteral("_*.ini")}, QDir::Files, QDir::Unsorted);
+    QStringList files;
+    for (const QString &name : names)
+        files.append(folder.filePath(name));
+    return files;
+}
+
+QString ProfileNameFromFileName(const QString &fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    const QString prefix = QFileInfo(app::AppPaths::executablePath()).fileName() + QLatin1Char('_');
+    const qsizetype start = name.startsWith(prefix) ? prefix.size() : name.indexOf(QLatin1Char('_')) + 1;
+    const qsizetype end = name.indexOf(QLatin1String(".ini"), start, Qt::CaseInsensitive);
+    return end < 0 ? name.mid(start) : name.mid(start, end - start);
+}
+
+void WriteServerProfile(const QString &profileName, const QString &languageFile, const app::LoginSettings &login,
+                        const QString &diskPath)
+{
+    app::SaveSettingsTo(app::AppPaths::profileFilePath(profileName), languageFile, login, diskPath);
+}
+
+ServerProfile ReadServerProfile(const QString &path)
+{
+    const app::IniFile file(path);
+    const QString server = QStringLiteral("Server");
+    ServerProfile profile;
+    profile.login.serverName = file.readString(server, QStringLiteral("ServerName"));
+    profile.login.database = file.readString(server, QStringLiteral("Database"));
+    profile.login.windowsAuth = file.readString(server, QStringLiteral("WindowsAuth"), QStringLiteral("0")) ==
+                                QLatin1String("1");
+    profile.login.login = file.readString(server, QStringLiteral("Login"));
+    profile.diskPath = file.readString(QStringLiteral("Settings"), QStringLiteral("DiskPath"));
+    return profile;
+}
+
+QString ReadProfilePassword(const QString &path)
+{
+    return app::ReadStoredPassword(path);
+}
+
+} // namespace connection

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/LoginSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace connection {
+
+// A saved server: a settings file beside the executable named after the executable, "_", the
+// profile name and ".ini".
+
+// The profile files of the executable's folder, in the order the file system lists them.
+QStringList FindProfileFiles();
+
+// The profile name of a profile file: the text after the executable's name and "_", up to the
+// first ".ini".
+QString ProfileNameFromFileName(const QString &fileName);
+
+// A profile's values: the Server keys and Settings/DiskPath.
+struct ServerProfile
+{
+    app::LoginSettings login;
+    QString diskPath;
+};
+
+// Writes the seven keys of a profile (the password in its stored form). Throws SettingsError
+// "Unable to write to <path>" when the file cannot be written.
+void WriteServerProfile(const QString &profileName, const QString &languageFile, const app::LoginSettings &login,
+                        const QString &diskPath);
+
+// Reads the server, database, authentication and user name of a profile file, without the
+// password (see ReadProfilePassword).
+ServerProfile ReadServerProfile(const QString &path);
+// The profile's password; throws SettingsError for a malformed stored password.
+QString ReadProfilePassword(const QString &path);
+
+} // namespace connection

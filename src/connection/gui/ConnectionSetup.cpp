@@ -1,0 +1,104 @@
+#include "connection/gui/ConnectionSetup.h"
+
+#include "app/AppPaths.h"
+#include "app/IniFile.h"
+#include "app/ShellState.h"
+#include "app/Translation.h"
+#include "app/gui/Dialogs.h"
+#include "app/gui/MainWindow.h"
+#include "connection/ConnectionString.h"
+#include "connection/gui/LoginDialog.h"
+#include "db/DatabaseError.h"
+#include "db/Query.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace connection {
+
+namespace {
+
+// The linked MySQL server to leave out of the list: a setting of the installation.
+QString excludedLinkedServer()
+{
+    return app::IniFile(app::AppPaths::settingsFilePath())
+        .readString(QStringLiteral("Settings"), QStringLiteral("ExcludedLinkedServer"));
+}
+
+} // namespace
+
+void SetUpConnection(app::MainWindow &window, LoginDialog &dialog, SetUpVariant variant)
+{
+    const bool login = variant == SetUpVariant::Login;
+    const app::LoginSettings fields = dialog.loginSettings();
+    auto *diskPath = window.widget<QLineEdit>(QStringLiteral("Edit3"));
+
+    if (login && dialog.findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->isChecked())
+        app::SaveSettings(app::shellState().CurrentLanguageFile, fields, diskPath->text());
+
+    if (login) {
+        window.setWindowTitle(app::Translate(QStringLiteral("Поиск по базе данных -")) +
+                              (fields.windowsAuth ? app::Translate(QStringLiteral("Windows authentication"))
+                                                  : fields.login));
+    } else {
+        window.setWindowTitle(app::Translate(QStringLiteral("Поиск по базе данных -)")) + QLatin1Char(' ') +
+                              fields.login);
+    }
+    window.setStatusText(2, dialog.findChild<QLabel *>(QStringLiteral("Label7"))->text());
+    window.widget<QDateTimeEdit>(QStringLiteral("DateTimePicker2"))->setDateTime(QDateTime::currentDateTime());
+
+    db::Connection &connection = window.connection();
+    QStringList databases;
+    try {
+        db::Query QDBList(connection);
+        QDBList.setSql(DatabaseListQuery());
+        db::ResultSet &rows = QDBList.open();
+        for (int row = 0; row < rows.rowCount(); ++row)
+            databases.append(rows.value(row, QStringLiteral("name")).toString());
+
+        window.LinkedMySqlServers.clear();
+        db::Query qLinkedMySQLsrv(connection);
+        qLinkedMySQLsrv.setSql(LinkedMySqlServersQuery(excludedLinkedServer()));
+        db::ResultSet &servers = qLinkedMySQLsrv.open();
+        for (int row = 0; row < servers.rowCount(); ++row)
+            window.LinkedMySqlServers += QLatin1Char(',') + servers.value(row, QStringLiteral("SRV_NAME")).toString();
+    } catch (const db::DatabaseError &error) {
+        app::Dialogs::error(&window, error.message());
+        return;
+    }
+
+    const QString preselect = login ? app::shellState().StartupDatabase : fields.database;
+    const int selected = databases.indexOf(preselect);
+    window.setDatabases(databases, selected >= 0 ? selected : (databases.isEmpty() ? -1 : 0));
+
+    window.show();
+    window.raise();
+    window.activateWindow();
+
+    const QString server = ServerNameFromConnectionString(connection.connectionString());
+    QString suffix;
+    try {
+        db::Query qVer(connection);
+        qVer.addLine(login ? LoginVersionQuery() : ProfileVersionQuery());
+        db::ResultSet &version = qVer.open();
+        if (version.rowCount() > 0)
+            suffix = VersionSuffix(version.value(0, QStringLiteral("v")).toString());
+    } catch (const std::exception &) {
+        // A server that will not tell its version is still usable; the status line just lacks it.
+        suffix.clear();
+    }
+
+    if (login) {
+        window.widget<QLabel>(QStringLiteral("Label5"))->setText(app::Translate(QStringLiteral("База данных:")));
+        window.setStatusText(1, app::Translate(QStringLiteral("Сервер:")) + server + suffix);
+        dialog.makeTransparent();
+    } else {
+        window.widget<QLabel>(QStringLiteral("Label5"))
+            ->setText(app::Translate(QStringLiteral("База данных")) + QStringLiteral(": "));
+        window.setStatusText(1, app::Translate(QStringLiteral("Сервер")) + QStringLiteral(": ") + server + suffix);
+    }
+}
+
+} // namespace connection

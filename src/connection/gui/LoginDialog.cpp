@@ -1,0 +1,275 @@
+#include "connection/gui/LoginDialog.h"
+
+#include "app/AppPaths.h"
+#include "app/FileVersion.h"
+#include "app/ShellState.h"
+#include "app/Translation.h"
+#include "app/gui/CommandRunner.h"
+#include "app/gui/Dialogs.h"
+#include "app/gui/FormTranslation.h"
+#include "app/gui/MainWindow.h"
+#include "app/gui/TranslateSpaced.h"
+#include "connection/gui/ConnectionSetup.h"
+#include "db/DatabaseError.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace connection {
+
+namespace {
+
+template <class T>
+T *named(T *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QString text(const char *designText)
+{
+    return QString::fromUtf8(designText);
+}
+
+} // namespace
+
+LoginDialog::LoginDialog(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(text("Вход на SQL-сервер "));
+    setModal(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(3);
+    auto *title = named(new QLabel(text("Поисковик по базам данных"), this), "Label5");
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    Label7 = named(new QLabel(this), "Label7");
+    Label7->setAlignment(Qt::AlignCenter);
+    layout->addWidget(Label7);
+    layout->addSpacing(6);
+
+    auto addField = [&](const char *labelName, const char *caption, const char *editName) {
+        auto *label = named(new QLabel(text(caption), this), labelName);
+        auto *edit = named(new QLineEdit(this), editName);
+        label->setBuddy(edit);
+        layout->addWidget(label);
+        layout->addWidget(edit);
+        return std::pair{label, edit};
+    };
+    Edit1 = addField("Label1", "Имя сервера", "Edit1").second;
+    Edit2 = addField("Label2", "База данных", "Edit2").second;
+    std::tie(Label3, Edit3) = addField("Label3", "Имя пользователя", "Edit3");
+    std::tie(Label4, Edit4) = addField("Label4", "Пароль", "Edit4");
+    Edit4->setEchoMode(QLineEdit::Password);
+
+    layout->addSpacing(4);
+    CheckBox1 = named(new QCheckBox(text("Запомнить и больше не спрашивать"), this), "CheckBox1");
+    layout->addWidget(CheckBox1);
+    CheckBox2 = named(new QCheckBox(text("Авторизация Windows"), this), "CheckBox2");
+    layout->addWidget(CheckBox2);
+    layout->addSpacing(6);
+
+    auto *buttons = new QHBoxLayout;
+    auto *login = named(new QPushButton(text("Войти"), this), "Button1");
+    login->setDefault(true);
+    auto *cancel = named(new QPushButton(text("Отмена"), this), "Button2");
+    buttons->addWidget(login);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
+
+    connect(CheckBox2, &QCheckBox::clicked, this, &LoginDialog::UpdateAuthControls);
+    connect(login, &QPushButton::clicked, this, [this] { app::RunCommand(this, [this] { Button1Click(); }); });
+    connect(cancel, &QPushButton::clicked, this, &LoginDialog::Button2Click);
+
+    if (!app::shellState().ReloginMode)
+        app::LoadLanguageFile(QStringLiteral("lang_en.txt"));
+    app::CaptureFormTexts(this);
+    app::ApplyFormTranslation(this);
+    UpdateAuthControls();
+
+    setFixedSize(QSize(244, 315).expandedTo(sizeHint()));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+LoginDialog::~LoginDialog() = default;
+
+LoginFields LoginDialog::fields() const
+{
+    return {Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text(), CheckBox2->isChecked()};
+}
+
+app::LoginSettings LoginDialog::loginSettings() const
+{
+    return {Edit1->text(), Edit2->text(), CheckBox2->isChecked(), Edit3->text(), Edit4->text()};
+}
+
+void LoginDialog::setFields(const app::LoginSettings &settings)
+{
+    Edit1->setText(settings.serverName);
+    Edit2->setText(settings.database);
+    CheckBox2->setChecked(settings.windowsAuth);
+    Edit3->setText(settings.login);
+    Edit4->setText(settings.password);
+    UpdateAuthControls();
+}
+
+void LoginDialog::UpdateAuthControls()
+{
+    const bool sqlAuth = !CheckBox2->isChecked();
+    for (QWidget *widget : {static_cast<QWidget *>(Label3), static_cast<QWidget *>(Edit3),
+                            static_cast<QWidget *>(Label4), static_cast<QWidget *>(Edit4)})
+        widget->setEnabled(sqlAuth);
+    const QPalette::ColorRole role = sqlAuth ? QPalette::Base : QPalette::Button;
+    for (QLineEdit *edit : {Edit3, Edit4}) {
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, this->palette().color(role));
+        palette.setColor(QPalette::Disabled, QPalette::Base, this->palette().color(role));
+        edit->setPalette(palette);
+    }
+}
+
+void LoginDialog::LoadLoginSettings()
+{
+    const app::LoginSettings saved = app::ReadLoginSettings(app::AppPaths::settingsFilePath());
+    setFields(saved);
+    app::shellState().StartupDatabase = Edit2->text();
+    UpdateAuthControls();
+}
+
+QString LoginDialog::versionLine() const
+{
+    const QString executable = app::AppPaths::executablePath();
+    const QDate modified = QFileInfo(executable).lastModified().date();
+    return app::Translate(QStringLiteral("Версия")) + app::ReadFileVersion(executable) +
+           app::TranslateSpaced(QStringLiteral(" от ")) + QLocale::system().toString(modified, QLocale::ShortFormat);
+}
+
+void LoginDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_closed = false;
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        FormShow();
+    }
+}
+
+void LoginDialog::FormShow()
+{
+    Label7->setText(versionLine());
+    try {
+        LoadLoginSettings();
+    } catch (...) {
+        // The main window is not created: this dialog is then the program's only window, and
+        // Войти creates the main window and connects as in re-login mode.
+        app::ShowCommandError(this, std::current_exception());
+        return;
+    }
+    try {
+        createMainWindow();
+        db::Connection &connection = m_mainWindow->connection();
+        connection.close();
+        connection.setConnectionString(BuildConnectionString(fields()));
+        connection.open();
+    } catch (...) {
+        app::Dialogs::error(this, app::ExceptionMessage(std::current_exception()));
+        app::shellState().ReloginMode = true;
+        return;
+    }
+    CheckBox1->setChecked(false);
+    app::RunCommand(this, [this] { Button1Click(); });
+}
+
+void LoginDialog::createMainWindow()
+{
+    if (m_mainWindow)
+        return;
+    m_mainWindow = std::make_unique<app::MainWindow>();
+    m_mainWindow->setLoginDialog(this, [this] { return loginSettings(); });
+    emit mainWindowCreated(m_mainWindow.get());
+    m_mainWindow->FormCreate();
+    m_mainWindow->show();
+    m_mainWindow->widget<QLineEdit>(QStringLiteral("Edit3"))->clear();
+}
+
+void LoginDialog::Button1Click()
+{
+    const bool reconnect =
+        app::shellState().ReloginMode || !QFileInfo::exists(app::AppPaths::settingsFilePath()) || !m_mainWindow;
+    if (reconnect) {
+        createMainWindow();
+        db::Connection &connection = m_mainWindow->connection();
+        connection.close();
+        QString connectionString;
+        try {
+            connectionString = BuildConnectionString(fields());
+        } catch (const ValidationError &error) {
+            app::Dialogs::error(this, error.message());
+            return;
+        }
+        connection.setConnectionString(connectionString);
+        try {
+            connection.open();
+        } catch (const db::DatabaseError &error) {
+            app::Dialogs::error(this, QStringLiteral("Authorization error") + error.className() +
+                                          QStringLiteral("\r\nError: ") + error.message());
+            close();
+            return;
+        }
+    }
+    SetUpConnection(*m_mainWindow, *this, SetUpVariant::Login);
+}
+
+void LoginDialog::Button2Click()
+{
+    if (app::shellState().ReloginMode)
+        makeTransparent();
+    else
+        close();
+}
+
+void LoginDialog::makeOpaque()
+{
+    if (m_closed)
+        return;
+    show();
+    raise();
+    activateWindow();
+}
+
+void LoginDialog::makeTransparent()
+{
+    hide();
+}
+
+void LoginDialog::done(int result)
+{
+    // Esc or a close request ends the dialog like its close box.
+    m_closed = true;
+    QDialog::done(result);
+}
+
+void LoginDialog::closeEvent(QCloseEvent *event)
+{
+    m_closed = true;
+    QDialog::closeEvent(event);
+}
+
+} // namespace connection

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/LoginSettings.h"
+#include "connection/ConnectionString.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+namespace app {
+class MainWindow;
+}
+
+namespace connection {
+
+// TForm1 "Вход на SQL-сервер ": the login dialog. It is the first window of the program: when it
+// is shown for the first time it reads the saved login, creates the main window and logs in. After
+// a login it is hidden but kept (the change-server command shows it again); Войти and Отмена then
+// act as the re-login mode says.
+class LoginDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit LoginDialog(QWidget *parent = nullptr);
+    ~LoginDialog() override;
+
+    app::MainWindow *mainWindow() const { return m_mainWindow.get(); }
+
+    LoginFields fields() const;
+    app::LoginSettings loginSettings() const;
+    // Fills the fields (the user name and password follow the Windows-authentication box).
+    void setFields(const app::LoginSettings &settings);
+
+    void UpdateAuthControls();
+    void LoadLoginSettings();
+    void FormShow();
+    void Button1Click();
+    void Button2Click();
+
+    // The version line: "Версия", the executable's version, " от ", its modification date.
+    QString versionLine() const;
+    // Shows the dialog again and brings it to the front, unless it has been closed.
+    void makeOpaque();
+    // Hides the dialog after a login; it stays alive.
+    void makeTransparent();
+    bool wasClosed() const { return m_closed; }
+
+signals:
+    void mainWindowCreated(app::MainWindow *window);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createMainWindow();
+    void connectMainWindow();
+
+    QLineEdit *Edit1;
+    QLineEdit *Edit2;
+    QLineEdit *Edit3;
+    QLineEdit *Edit4;
+    QLabel *Label3;
+    QLabel *Label4;
+    QLabel *Label7;
+    QCheckBox *CheckBox1;
+    QCheckBox *CheckBox2;
+    std::unique_ptr<app::MainWindow> m_mainWindow;
+    bool m_shownOnce = false;
+    bool m_closed = false;
+};
+
+} // namespace connection

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/IniFile.h"
+#include "app/PasswordScrambler.h"
+#include "app/ScrambleKey.h"
+#include "app/SecretStore.h"
+#include "app/ShellState.h"
+#include "app/Translation.h"
+#include "app/gui/MainWindow.h"
+#include "app/gui/ScriptedDialogs.h"
+#include "support/ScriptedTdsServer.h"
+#include "support/TemporaryProgramFolder.h"
+
+#include <QDir>
+
+// Shared set-up of the login and profile tests: a temporary program folder, a scripted server
+// with two databases, two linked MySQL servers and a version, and scripted dialogs.
+struct ConnectionFixture
+{
+    // Passwords go to the settings files in their scrambled form, as on a machine without a
+    // desktop secret store.
+    class NoSecretStore : public app::SecretStore
+    {
+    public:
+        bool write(const QString &, const QString &) override { return false; }
+        std::optional<QString> read(const QString &) override { return std::nullopt; }
+        void remove(const QString &) override {}
+    };
+
+    testsupport::TemporaryProgramFolder folder;
+    testsupport::ScriptedTdsServer server;
+    app::ScriptedDialogs dialogs;
+    QString previousDirectory = QDir::currentPath();
+
+    ConnectionFixture()
+    {
+        app::shellState() = {};
+        app::translationDictionary().clear();
+        app::MainWindow::setSplashDuration(0);
+        app::SecretStore::install(std::make_unique<NoSecretStore>());
+        // The login dialog loads "lang_en.txt" from the working directory; keep the tests in Russian.
+        QDir::setCurrent(folder.path());
+        server.setDatabases({QStringLiteral("Sales"), QStringLiteral("Stock"), QStringLiteral("master")});
+        answerDatabases({QStringLiteral("Sales"), QStringLiteral("Stock")});
+        server.answer(QStringLiteral("sp_linkedservers"),
+                      testsupport::TdsReply().resultSet({{QStringLiteral("SRV_NAME"), testsupport::TdsType::VarChar, 200}},
+                                                        {{QStringLiteral("MY1")}, {QStringLiteral("MY2")}}));
+        server.answer(QStringLiteral("@@SERVERNAME"),
+                      testsupport::TdsReply().resultSet(
+                          {{QStringLiteral("v"), testsupport::TdsType::NVarChar, 400}},
+                          {{QStringLiteral("SRV1 Microsoft SQL Server 2019 (RTM)\n\tCopyright (C) 2019")}}));
+    }
+
+    ~ConnectionFixture()
+    {
+        QDir::setCurrent(previousDirectory);
+        app::SecretStore::install(nullptr);
+        app::shellState() = {};
+    }
+
+    void answerDatabases(const QStringList &names)
+    {
+        QList<QVariantList> rows;
+        for (const QString &name : names)
+            rows.append({name});
+        server.answer(QStringLiteral("FROM sys.databases"),
+                      testsupport::TdsReply().resultSet({{QStringLiteral("name"), testsupport::TdsType::NVarChar, 128}},
+                                                        rows));
+    }
+
+    QString serverName() const { return QStringLiteral("127.0.0.1,%1").arg(server.port()); }
+
+    QString settingsPath() const { return folder.filePath(QStringLiteral("Morvex.ini")); }
+
+    void writeSettings(const QString &database = QStringLiteral("Sales"), const QString &password = QStringLiteral("secret"),
+                       const QString &serverName = {})
+    {
+        app::IniFile ini(settingsPath());
+        ini.writeString(QStringLiteral("Server"), QStringLiteral("ServerName"), serverName.isEmpty() ? this->serverName() : serverName);
+        ini.writeString(QStringLiteral("Server"), QStringLiteral("Database"), database);
+        ini.writeString(QStringLiteral("Server"), QStringLiteral("WindowsAuth"), QStringLiteral("0"));
+        ini.writeString(QStringLiteral("Server"), QStringLiteral("Login"), QStringLiteral("sa"));
+        ini.writeString(QStringLiteral("Server"), QStringLiteral("Password"),
+                        app::ScramblePassword(password, app::scrambleKey()));
+    }
+
+    int requestsContaining(const QString &text) const
+    {
+        int count = 0;
+        for (const testsupport::TdsRequest &request : server.requests())
+            if (request.sql.contains(text))
+                ++count;
+        return count;
+    }
+};

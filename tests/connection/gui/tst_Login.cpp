@@ -1,0 +1,330 @@
+#include "ConnectionFixture.h"
+
+#include "app/gui/StatusBar.h"
+#include "connection/gui/LoginDialog.h"
+#include "db/Query.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using connection::LoginDialog;
+
+namespace {
+
+QLineEdit *edit(QWidget *dialog, const char *name)
+{
+    return dialog->findChild<QLineEdit *>(QString::fromLatin1(name));
+}
+
+QStringList comboItems(app::MainWindow *window)
+{
+    auto *box = window->widget<QComboBox>(QStringLiteral("ComboBox1"));
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items.append(box->itemText(i));
+    return items;
+}
+
+QStringList menuItems(app::MainWindow *window, const char *name)
+{
+    QStringList items;
+    const auto actions = window->menu(QString::fromLatin1(name))->actions();
+    for (QAction *action : actions)
+        items.append(action->text());
+    return items;
+}
+
+QString currentDatabase(app::MainWindow *window)
+{
+    db::Query query(window->connection());
+    query.addLine(QStringLiteral("select db_name() d"));
+    return window->connection().currentDatabase();
+}
+
+} // namespace
+
+class tst_Login : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void automaticLoginSetsUpTheMainWindow()
+    {
+        ConnectionFixture f;
+        f.writeSettings();
+        LoginDialog dialog;
+        dialog.show();
+
+        app::MainWindow *window = dialog.mainWindow();
+        QVERIFY(window);
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
+        QVERIFY(window->connection().isOpen());
+        QVERIFY(window->isVisible());
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(!app::shellState().ReloginMode);
+
+        QCOMPARE(comboItems(window), QStringList({QStringLiteral("Sales"), QStringLiteral("Stock")}));
+        QCOMPARE(window->widget<QComboBox>(QStringLiteral("ComboBox1"))->currentText(), QStringLiteral("Sales"));
+        QCOMPARE(menuItems(window, "N5"), comboItems(window));
+        QCOMPARE(window->LinkedMySqlServers, QStringLiteral(",MY1,MY2"));
+        QCOMPARE(window->windowTitle(), QString::fromUtf8("Поиск по базе данных -sa"));
+        QCOMPARE(window->statusText(1), QString::fromUtf8("Сервер:") + f.serverName() +
+                                            QStringLiteral(" (SRV1 Microsoft SQL Server 2019 (RTM))"));
+        QCOMPARE(window->statusText(2), dialog.versionLine());
+        QVERIFY(window->statusText(2).startsWith(QString::fromUtf8("Версия")));
+        QCOMPARE(window->widget<QLabel>(QStringLiteral("Label5"))->text(), QString::fromUtf8("База данных:"));
+        QVERIFY(window->widget<QDateTimeEdit>(QStringLiteral("DateTimePicker2"))->dateTime().secsTo(
+                    QDateTime::currentDateTime()) < 60);
+        // Without the setting no linked server is left out.
+        QCOMPARE(f.requestsContaining(QStringLiteral("SRV_NAME<>")), 0);
+        QCOMPARE(f.requestsContaining(QStringLiteral("where SRV_PRODUCT = 'MySQL'")), 1);
+        // The "remember" box was unchecked by the automatic login, so nothing was written.
+        QVERIFY(!app::IniFile(f.settingsPath()).keyExists(QStringLiteral("Settings"), QStringLiteral("DiskPath")));
+    }
+
+    void withoutSettingsTheDialogWaitsInReloginMode()
+    {
+        ConnectionFixture f;
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(f.dialogs.messages(), QStringList{QString::fromUtf8("Не указан сервер")});
+        QVERIFY(app::shellState().ReloginMode);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!window->connection().isOpen());
+
+        // Войти with typed values connects and sets the window up.
+        edit(&dialog, "Edit1")->setText(QLatin1Char(' ') + f.serverName() + QLatin1Char(' '));
+        edit(&dialog, "Edit2")->setText(QStringLiteral("Stock"));
+        edit(&dialog, "Edit3")->setText(QStringLiteral("sa"));
+        edit(&dialog, "Edit4")->setText(QStringLiteral("secret"));
+        dialog.findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
+        dialog.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        QVERIFY(window->connection().isOpen());
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(comboItems(window).size(), 2);
+        // "Remember" saved the login; the startup database was empty, so the first entry is chosen.
+        QCOMPARE(window->widget<QComboBox>(QStringLiteral("ComboBox1"))->currentIndex(), 0);
+        const app::IniFile ini(f.settingsPath());
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Database")), QStringLiteral("Stock"));
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("ServerName")), f.serverName());
+    }
+
+    void validationErrorsOnLogin_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("server") << "" << "Sales" << "sa" << QString::fromUtf8("Не указан сервер");
+        QTest::newRow("database") << "x" << " " << "sa" << QString::fromUtf8("Не указана база данных");
+        QTest::newRow("user") << "x" << "Sales" << "" << QString::fromUtf8("Не указан пользователь SQL Server");
+    }
+
+    void validationErrorsOnLogin()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, database);
+        QFETCH(QString, user);
+        QFETCH(QString, message);
+        ConnectionFixture f;
+        LoginDialog dialog;
+        dialog.show();
+        f.dialogs.clear();
+        edit(&dialog, "Edit1")->setText(server);
+        edit(&dialog, "Edit2")->setText(database);
+        edit(&dialog, "Edit3")->setText(user);
+        dialog.Button1Click();
+        QCOMPARE(f.dialogs.texts(app::DialogRequest::Error), QStringList{message});
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!dialog.mainWindow()->connection().isOpen());
+    }
+
+    void failingServerShowsItsMessageThenAuthorizationError()
+    {
+        ConnectionFixture f;
+        f.writeSettings(QStringLiteral("Sales"), QStringLiteral("wrong"));
+        LoginDialog dialog;
+        dialog.show();
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        QVERIFY2(f.dialogs.messages().first().contains(QStringLiteral("Login failed")),
+                 qPrintable(f.dialogs.messages().first()));
+        QVERIFY(!f.dialogs.messages().first().startsWith(QStringLiteral("Authorization error")));
+        QVERIFY(app::shellState().ReloginMode);
+        QVERIFY(dialog.isVisible());
+
+        f.dialogs.clear();
+        dialog.Button1Click();
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        QVERIFY2(f.dialogs.messages().first().startsWith(QStringLiteral("Authorization errorConnectionError\r\nError: ")) ||
+                     f.dialogs.messages().first().startsWith(QStringLiteral("Authorization errorDatabaseError\r\nError: ")),
+                 qPrintable(f.dialogs.messages().first()));
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(dialog.wasClosed());
+        // The change-server command does not bring a closed dialog back.
+        dialog.mainWindow()->action(QStringLiteral("N8"))->trigger();
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void pickingADatabaseSwitchesTheConnection()
+    {
+        ConnectionFixture f;
+        f.writeSettings();
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        QCOMPARE(currentDatabase(window), QStringLiteral("Sales"));
+        auto *box = window->widget<QComboBox>(QStringLiteral("ComboBox1"));
+        emit box->activated(1);
+        QCOMPARE(currentDatabase(window), QStringLiteral("Stock"));
+        // The program's own selection after a login does not switch.
+        box->setCurrentIndex(0);
+        QCOMPARE(currentDatabase(window), QStringLiteral("Stock"));
+    }
+
+    void unknownStartupDatabaseSelectsTheFirst()
+    {
+        ConnectionFixture f;
+        f.answerDatabases({QStringLiteral("Stock"), QStringLiteral("Sales")});
+        f.writeSettings(QStringLiteral("master"));
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
+        QCOMPARE(window->widget<QComboBox>(QStringLiteral("ComboBox1"))->currentText(), QStringLiteral("Sales"));
+    }
+
+    void changeServerThenCancelKeepsTheConnection()
+    {
+        ConnectionFixture f;
+        f.writeSettings();
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        window->action(QStringLiteral("ToolButton3"))->trigger();
+        QVERIFY(dialog.isVisible());
+        QVERIFY(app::shellState().ReloginMode);
+        QCOMPARE(edit(&dialog, "Edit2")->text(), QStringLiteral("Sales"));
+        dialog.findChild<QPushButton *>(QStringLiteral("Button2"))->click();
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(!dialog.wasClosed());
+        QVERIFY(window->connection().isOpen());
+        db::Query query(window->connection());
+        query.setSql(connection::DatabaseListQuery());
+        QCOMPARE(query.open().rowCount(), 2);
+    }
+
+    void loggingInTwiceListsEachDatabaseOnce()
+    {
+        ConnectionFixture f;
+        f.writeSettings();
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        window->action(QStringLiteral("N8"))->trigger();
+        dialog.Button1Click();
+        QCOMPARE(comboItems(window), QStringList({QStringLiteral("Sales"), QStringLiteral("Stock")}));
+        QCOMPARE(menuItems(window, "N5"), comboItems(window));
+        QCOMPARE(f.server.loginCount(), 2);
+    }
+
+    void excludedLinkedServerAndFailingVersion()
+    {
+        ConnectionFixture f;
+        f.writeSettings();
+        app::IniFile(f.settingsPath())
+            .writeString(QStringLiteral("Settings"), QStringLiteral("ExcludedLinkedServer"), QStringLiteral("O'Hare"));
+        f.server.clearAnswers();
+        f.answerDatabases({});
+        f.server.answer(QStringLiteral("sp_linkedservers"),
+                        testsupport::TdsReply().resultSet({{QStringLiteral("SRV_NAME"), testsupport::TdsType::VarChar, 200}}, {}));
+        f.server.answer(QStringLiteral("@@SERVERNAME"), testsupport::TdsReply().error(208, QStringLiteral("nope")));
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
+        QCOMPARE(f.requestsContaining(QStringLiteral("and SRV_NAME<>'O''Hare'")), 1);
+        QCOMPARE(window->LinkedMySqlServers, QString());
+        QVERIFY(comboItems(window).isEmpty());
+        QVERIFY(menuItems(window, "N5").isEmpty());
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->statusText(1), QString::fromUtf8("Сервер:") + f.serverName());
+    }
+
+    void failingDatabaseListEndsTheSetUp()
+    {
+        ConnectionFixture f;
+        f.writeSettings();
+        f.server.clearAnswers();
+        f.server.answer(QStringLiteral("FROM sys.databases"), testsupport::TdsReply().error(229, QStringLiteral("denied")));
+        LoginDialog dialog;
+        dialog.show();
+        QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("denied")});
+        QCOMPARE(dialog.mainWindow()->statusText(1), QString());
+    }
+
+    void passwordWithSemicolonLogsIn()
+    {
+        ConnectionFixture f;
+        f.server.setLogin(QStringLiteral("sa"), QStringLiteral("se;c\"ret"));
+        f.writeSettings(QStringLiteral("Sales"), QStringLiteral("se;c\"ret"));
+        LoginDialog dialog;
+        dialog.show();
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
+        QVERIFY(dialog.mainWindow()->connection().isOpen());
+    }
+
+    void closingSavesOnlyWhenThereIsSomethingToRemember()
+    {
+        ConnectionFixture f;
+        {
+            LoginDialog dialog;
+            dialog.show();
+            dialog.mainWindow()->close();
+        }
+        // The start wrote the toolbar layout, but closing wrote no login.
+        QVERIFY(app::IniFile(f.settingsPath()).sectionExists(QStringLiteral("TOOLBAR")));
+        QVERIFY(!app::IniFile(f.settingsPath()).sectionExists(QStringLiteral("Server")));
+
+        f.writeSettings();
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        window->widget<QLineEdit>(QStringLiteral("Edit3"))->setText(QStringLiteral("/srv/sql"));
+        QSignalSpy closed(window, &app::MainWindow::closed);
+        window->action(QStringLiteral("N28"))->trigger();
+        QCOMPARE(closed.size(), 1);
+        const app::IniFile ini(f.settingsPath());
+        QCOMPARE(ini.readString(QStringLiteral("Settings"), QStringLiteral("DiskPath")), QStringLiteral("/srv/sql"));
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Database")), QStringLiteral("Sales"));
+    }
+
+    void authControlsFollowWindowsAuthentication()
+    {
+        ConnectionFixture f;
+        LoginDialog dialog;
+        auto *windows = dialog.findChild<QCheckBox *>(QStringLiteral("CheckBox2"));
+        windows->click();
+        QVERIFY(!edit(&dialog, "Edit3")->isEnabled());
+        QVERIFY(!edit(&dialog, "Edit4")->isEnabled());
+        QVERIFY(!dialog.findChild<QLabel *>(QStringLiteral("Label3"))->isEnabled());
+        windows->click();
+        QVERIFY(edit(&dialog, "Edit3")->isEnabled());
+        QCOMPARE(edit(&dialog, "Edit4")->echoMode(), QLineEdit::Password);
+    }
+};
+
+QTEST_MAIN(tst_Login)
+#include "tst_Login.moc"
