@@ -1,0 +1,52 @@
+#include "search/AllDatabasesSearch.h"
+
+#include "db/Connection.h"
+#include "db/DatabaseError.h"
+#include "db/Query.h"
+#include "search/BuildQFAO.h"
+
+namespace search {
+
+using namespace Qt::StringLiterals;
+
+QStringList SearchAllDatabases(db::Connection &connection, db::Query &qFindAll, const QStringList &databases,
+                               const std::function<void(db::Query &, const QString &database)> &bind,
+                               const std::function<void(int position, int count)> &progress)
+{
+    QStringList searched;
+    const int count = int(databases.size());
+    for (int i = 0; i < count; ++i) {
+        const QString &database = databases.at(i);
+        try {
+            connection.setCurrentDatabase(database);
+        } catch (const db::DatabaseError &) {
+            // Offline, being restored, or closed to this login: such a database is simply not
+            // searched, as the list may hold databases the login cannot open. A connection that
+            // is really lost fails the next batch, which ends the search.
+            continue;
+        }
+        qFindAll.close();
+        qFindAll.setSql(BuildQFAO());
+        bind(qFindAll, database);
+        qFindAll.execute();
+        searched << database;
+        if (progress)
+            progress(i + 1, count);
+    }
+    return searched;
+}
+
+bool AllDatabasesSearchIncludesFiles(const QString &folder, bool allKinds, const QHash<QString, bool> &kinds)
+{
+    if (folder.trimmed().isEmpty())
+        return false;
+    if (allKinds)
+        return true;
+    for (const QString &kind : {u"p"_s, u"fn"_s, u"ifn"_s, u"tf"_s, u"v"_s, u"tr"_s}) {
+        if (kinds.value(kind))
+            return true;
+    }
+    return false;
+}
+
+} // namespace search

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace db {
+class Connection;
+class Query;
+} // namespace db
+
+namespace search {
+
+// The server side of the all-databases search: the batch of BuildQFAO run in every database of
+// the list, one after the other, each inserting its hits into ##db_search_res.
+//
+// A database that cannot be made current (offline, no access) is skipped without a message. An
+// error of a batch ends the search: it is thrown, and the rows inserted so far stay in the table.
+// bind sets the batch's parameters for the database it is given; progress gets the position of
+// each searched database (counted from 1) and the number of databases. Returns the databases
+// searched. The connection's current database is left at the last one searched.
+QStringList SearchAllDatabases(db::Connection &connection, db::Query &qFindAll, const QStringList &databases,
+                               const std::function<void(db::Query &, const QString &database)> &bind,
+                               const std::function<void(int position, int count)> &progress = {});
+
+// Whether the all-databases search goes on into the script files: a folder is set and the kinds
+// asked for include the scripted ones (all kinds, or any of the boxes P, FN, IF, TF, V, TR).
+// kinds: check states by parameter name (KindFlags).
+bool AllDatabasesSearchIncludesFiles(const QString &folder, bool allKinds, const QHash<QString, bool> &kinds);
+
+} // namespace search
