@@ -1,6 +1,7 @@
 #include "connection/ConnectionString.h"
 
 #include "app/Translation.h"
+#include "db/SqlText.h"
 
 namespace connection {
 
@@ -11,14 +12,6 @@ const QString kCommonTail = QStringLiteral("Use Procedure for Prepare=1;"
                                            "Packet Size=4096;"
                                            "Use Encryption for Data=False;"
                                            "Tag with column collation when possible=False");
-
-// A literal for the linked-server query: quotes doubled.
-QString quotedLiteral(const QString &value)
-{
-    QString doubled = value;
-    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
 
 } // namespace
 
@@ -94,7 +87,7 @@ QStringList LinkedMySqlServersQuery(const QString &excludedServer)
         QStringLiteral("where SRV_PRODUCT = 'MySQL'"),
     };
     if (!excludedServer.isEmpty())
-        lines.append(QStringLiteral("and SRV_NAME<>") + quotedLiteral(excludedServer));
+        lines.append(QStringLiteral("and SRV_NAME<>") + db::sqlLiteral(excludedServer, false));
     lines.append(QStringLiteral("drop table #ls"));
     return lines;
 }
