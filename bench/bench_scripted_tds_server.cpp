@@ -10,10 +10,9 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 
+#include <cstdio>
 #include <sql.h>
 #include <sqlext.h>
-
-#include <cstdio>
 
 using namespace testsupport;
 
@@ -34,8 +33,14 @@ constexpr qint64 kRows = 1000000;
 QVariantList makeRow(qint64 i)
 {
     const QDateTime created(QDate(2020, 1, 1).addDays(i % 1000), QTime(12, 0).addSecs(int(i % 3600)));
-    return {int(i), QStringLiteral("Объект_%1").arg(i), QStringLiteral("dbo"), QStringLiteral("Процедура"),
-            created, created.addDays(3), QStringLiteral("Склад"), i * 17};
+    return {int(i),
+            QStringLiteral("Объект_%1").arg(i),
+            QStringLiteral("dbo"),
+            QStringLiteral("Процедура"),
+            created,
+            created.addDays(3),
+            QStringLiteral("Склад"),
+            i * 17};
 }
 
 // Fetches every row with bound columns and a row array, the fastest way through the driver.
@@ -48,8 +53,8 @@ qint64 fetchAll(const QString &connectionString, const QString &sql)
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
     const QByteArray text = connectionString.toUtf8();
-    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR *)text.constData(), SQL_NTS, nullptr, 0, nullptr,
-                                        SQL_DRIVER_NOPROMPT))) {
+    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR *)text.constData(), SQL_NTS, nullptr, 0,
+                                        nullptr, SQL_DRIVER_NOPROMPT))) {
         std::fprintf(stderr, "cannot connect\n");
         return -1;
     }

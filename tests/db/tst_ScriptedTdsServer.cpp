@@ -2,10 +2,9 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <sql.h>
 #include <sqlext.h>
-
-#include <atomic>
 #include <thread>
 
 using testsupport::ScriptedTdsServer;
@@ -70,12 +69,14 @@ public:
 
     bool connect(const QString &connectionString, int loginTimeout = 10)
     {
-        SQLSetConnectAttr(m_dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(qintptr(loginTimeout)), 0);
+        SQLSetConnectAttr(m_dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(qintptr(loginTimeout)),
+                          0);
         std::u16string text = toSqlWChar(connectionString);
         SQLWCHAR out[1024];
         SQLSMALLINT outLength = 0;
-        const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, reinterpret_cast<SQLWCHAR *>(text.data()),
-                                               SQLSMALLINT(text.size()), out, 1024, &outLength, SQL_DRIVER_NOPROMPT);
+        const SQLRETURN rc =
+            SQLDriverConnectW(m_dbc, nullptr, reinterpret_cast<SQLWCHAR *>(text.data()),
+                              SQLSMALLINT(text.size()), out, 1024, &outLength, SQL_DRIVER_NOPROMPT);
         lastDiagnostics = diagnostics(SQL_HANDLE_DBC, m_dbc);
         m_connected = SQL_SUCCEEDED(rc);
         if (m_connected)
@@ -89,12 +90,14 @@ public:
     SQLRETURN execute(const QString &sql)
     {
         std::u16string text = toSqlWChar(sql);
-        return record(SQLExecDirectW(m_stmt, reinterpret_cast<SQLWCHAR *>(text.data()), SQLINTEGER(text.size())));
+        return record(
+            SQLExecDirectW(m_stmt, reinterpret_cast<SQLWCHAR *>(text.data()), SQLINTEGER(text.size())));
     }
     SQLRETURN prepare(const QString &sql)
     {
         std::u16string text = toSqlWChar(sql);
-        return record(SQLPrepareW(m_stmt, reinterpret_cast<SQLWCHAR *>(text.data()), SQLINTEGER(text.size())));
+        return record(
+            SQLPrepareW(m_stmt, reinterpret_cast<SQLWCHAR *>(text.data()), SQLINTEGER(text.size())));
     }
     SQLRETURN executePrepared() { return record(SQLExecute(m_stmt)); }
     SQLRETURN moreResults() { return record(SQLMoreResults(m_stmt)); }
@@ -203,8 +206,8 @@ QString joined(const QList<Diagnostic> &list)
     return parts.join(QStringLiteral(" | "));
 }
 
-
-// Walks every result of the statement just executed: "rows a,b: 1|x; 2|y", "count n", "error STATE/native: text".
+// Walks every result of the statement just executed: "rows a,b: 1|x; 2|y", "count n", "error STATE/native:
+// text".
 QStringList walkResults(OdbcClient &client, SQLRETURN rc)
 {
     QStringList out;
@@ -222,7 +225,8 @@ QStringList walkResults(OdbcClient &client, SQLRETURN rc)
                 QStringList rows;
                 for (const QStringList &row : client.fetchAll())
                     rows.append(row.join(QLatin1Char('|')));
-                out.append(QStringLiteral("rows %1: %2").arg(names.join(QLatin1Char(',')), rows.join(QStringLiteral("; "))));
+                out.append(QStringLiteral("rows %1: %2")
+                               .arg(names.join(QLatin1Char(',')), rows.join(QStringLiteral("; "))));
             }
         }
         rc = client.moreResults();
@@ -240,9 +244,13 @@ private Q_SLOTS:
     {
         ScriptedTdsServer server;
         server.setDatabases({QStringLiteral("Склад"), QStringLiteral("master")});
-        server.answer(QStringLiteral("select 1"), TdsReply().resultSet({{QStringLiteral("n"), TdsType::Int}}, {{1}}));
+        server.answer(QStringLiteral("select 1"),
+                      TdsReply().resultSet({{QStringLiteral("n"), TdsType::Int}}, {{1}}));
         OdbcClient client;
-        QVERIFY2(client.connect(server.odbcConnectionString()), qPrintable(joined(client.lastDiagnostics)));
+        // Encryption is requested as the data layer does; the server declines it and the login goes on in
+        // clear.
+        QVERIFY2(client.connect(server.odbcConnectionString() + QStringLiteral(";Encryption=request")),
+                 qPrintable(joined(client.lastDiagnostics)));
         QVERIFY(SQL_SUCCEEDED(client.execute(QStringLiteral("select 1"))));
         QCOMPARE(client.fetchAll(), (QList<QStringList>{{QStringLiteral("1")}}));
         const QList<TdsRequest> requests = server.requests();
@@ -259,10 +267,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("database");
         QTest::addColumn<int>("native");
         QTest::addColumn<QString>("message");
-        QTest::newRow("wrong password") << QStringLiteral("sa") << QStringLiteral("wrong") << QStringLiteral("") << 18456 << QStringLiteral("Login failed for user 'sa'.");
-        QTest::newRow("unknown user") << QStringLiteral("bob") << QStringLiteral("secret") << QStringLiteral("") << 18456 << QStringLiteral("Login failed for user 'bob'.");
-        QTest::newRow("unknown database") << QStringLiteral("sa") << QStringLiteral("secret") << QStringLiteral("nowhere") << 4060
-                                          << QStringLiteral("Cannot open database \"nowhere\" requested by the login.");
+        QTest::newRow("wrong password")
+            << QStringLiteral("sa") << QStringLiteral("wrong") << QStringLiteral("") << 18456
+            << QStringLiteral("Login failed for user 'sa'.");
+        QTest::newRow("unknown user")
+            << QStringLiteral("bob") << QStringLiteral("secret") << QStringLiteral("") << 18456
+            << QStringLiteral("Login failed for user 'bob'.");
+        QTest::newRow("unknown database")
+            << QStringLiteral("sa") << QStringLiteral("secret") << QStringLiteral("nowhere") << 4060
+            << QStringLiteral("Cannot open database \"nowhere\" requested by the login.");
     }
     void loginFailures()
     {
@@ -274,10 +287,11 @@ private Q_SLOTS:
         ScriptedTdsServer server;
         server.setLogin(user == QLatin1String("bob") ? QStringLiteral("sa") : user, QStringLiteral("secret"));
         OdbcClient client;
-        QString text = QStringLiteral("DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=%1;UID=%2;PWD=%3;TDS_Version=7.4;"
-                                      "ClientCharset=UTF-8")
-                           .arg(server.port())
-                           .arg(user, password);
+        QString text =
+            QStringLiteral("DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=%1;UID=%2;PWD=%3;TDS_Version=7.4;"
+                           "ClientCharset=UTF-8")
+                .arg(server.port())
+                .arg(user, password);
         if (!database.isEmpty())
             text += QStringLiteral(";DATABASE=") + database;
         QVERIFY(!client.connect(text));
@@ -300,7 +314,8 @@ private Q_SLOTS:
         timer.start();
         QVERIFY(!client.connect(server.odbcConnectionString(), 1));
         QVERIFY2(timer.elapsed() < 5000, "the login did not time out");
-        QVERIFY2(joined(client.lastDiagnostics).contains(QLatin1String("HYT00")), qPrintable(joined(client.lastDiagnostics)));
+        QVERIFY2(joined(client.lastDiagnostics).contains(QLatin1String("HYT00")),
+                 qPrintable(joined(client.lastDiagnostics)));
     }
 
     void passwordWithSeparatorsInBothConnectionStringForms()
@@ -310,7 +325,8 @@ private Q_SLOTS:
         const QString oledb = server.oledbConnectionString(QStringLiteral("master"));
         QVERIFY2(oledb.startsWith(QString::fromUtf8("Provider=SQLOLEDB.1;Password=\"p;a\"\"s}s{=w Ё\";")),
                  qPrintable(oledb));
-        QVERIFY2(oledb.endsWith(QStringLiteral("Initial Catalog=master;Data Source=127.0.0.1,%1").arg(server.port())),
+        QVERIFY2(oledb.endsWith(
+                     QStringLiteral("Initial Catalog=master;Data Source=127.0.0.1,%1").arg(server.port())),
                  qPrintable(oledb));
         OdbcClient client;
         QVERIFY2(client.connect(server.odbcConnectionString(QStringLiteral("master"))),
@@ -343,8 +359,9 @@ private Q_SLOTS:
              QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999))},
             {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
              QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
-            {0, 0, false, -0.25, 0.5, QDateTime(QDate(1900, 1, 1), QTime(0, 0)), QStringLiteral(""), QStringLiteral(""),
-             QStringLiteral(""), QStringLiteral(""), -1, QDate(2000, 3, 1), QDateTime(QDate(2000, 1, 1), QTime(0, 0))},
+            {0, 0, false, -0.25, 0.5, QDateTime(QDate(1900, 1, 1), QTime(0, 0)), QStringLiteral(""),
+             QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), -1, QDate(2000, 3, 1),
+             QDateTime(QDate(2000, 1, 1), QTime(0, 0))},
         };
         server.answer(QStringLiteral("SELECT * FROM types"), TdsReply().resultSet(columns, rows));
         OdbcClient client;
@@ -353,21 +370,22 @@ private Q_SLOTS:
                  qPrintable(joined(client.lastDiagnostics)));
         QCOMPARE(client.columnNames(),
                  texts({"i", "b", "bit", "f", "d", "dt", "Имя", "v", "nm", "vm", "si", "day", "dt2"}));
-        const QList<SQLSMALLINT> types = {SQL_INTEGER, SQL_BIGINT, SQL_BIT, SQL_DOUBLE, SQL_NUMERIC,
-                                          SQL_TYPE_TIMESTAMP, SQL_WVARCHAR, SQL_VARCHAR, SQL_WVARCHAR,
-                                          SQL_VARCHAR, SQL_SMALLINT, SQL_TYPE_DATE, SQL_TYPE_TIMESTAMP};
+        const QList<SQLSMALLINT> types = {SQL_INTEGER,       SQL_BIGINT,         SQL_BIT,      SQL_DOUBLE,
+                                          SQL_NUMERIC,       SQL_TYPE_TIMESTAMP, SQL_WVARCHAR, SQL_VARCHAR,
+                                          SQL_WVARCHAR,      SQL_VARCHAR,        SQL_SMALLINT, SQL_TYPE_DATE,
+                                          SQL_TYPE_TIMESTAMP};
         for (int c = 0; c < types.size(); ++c)
             QCOMPARE(client.columnType(c + 1), types[c]);
         const QList<QStringList> fetched = client.fetchAll();
         QCOMPARE(fetched.size(), 3);
         QCOMPARE(fetched[0], texts({"-7", "9000000000", "1", "1.5", "-1234.56", "2024-02-29 23:59:58.997",
-                                          "Привет, мир", "Ёлка ъ"})
-                                 + QStringList{longText}
-                                 + texts({"Шкаф", "12", "1000-01-01", "9999-12-31 23:59:59.999"}));
+                                    "Привет, мир", "Ёлка ъ"}) +
+                                 QStringList{longText} +
+                                 texts({"Шкаф", "12", "1000-01-01", "9999-12-31 23:59:59.999"}));
         for (const QString &value : fetched[1])
             QVERIFY(value.isNull());
         QCOMPARE(fetched[2], texts({"0", "0", "0", "-0.25", "0.50", "1900-01-01 00:00:00.000", "", "", "", "",
-                                          "-1", "2000-03-01", "2000-01-01 00:00:00.000"}));
+                                    "-1", "2000-03-01", "2000-01-01 00:00:00.000"}));
     }
 
     void parametersArriveDecodedWithTheirDeclaredTypes()
@@ -391,22 +409,26 @@ private Q_SLOTS:
                narrowLength = narrow.size(), decimalLength = SQL_NTS, nullIndicator = SQL_NULL_DATA;
         SQLLEN zero = 0;
 
-        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &i, 0, &zero)));
-        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &big, 0, &zero)));
-        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 3, SQL_PARAM_INPUT, SQL_C_BIT, SQL_BIT, 0, 0, &bit, 0, &zero)));
-        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 4, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &f, 0, &zero)));
-        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 5, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP,
-                                               23, 3, &ts, 0, &zero)));
+        QVERIFY(SQL_SUCCEEDED(
+            SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &i, 0, &zero)));
+        QVERIFY(SQL_SUCCEEDED(
+            SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &big, 0, &zero)));
+        QVERIFY(SQL_SUCCEEDED(
+            SQLBindParameter(stmt, 3, SQL_PARAM_INPUT, SQL_C_BIT, SQL_BIT, 0, 0, &bit, 0, &zero)));
+        QVERIFY(SQL_SUCCEEDED(
+            SQLBindParameter(stmt, 4, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &f, 0, &zero)));
+        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 5, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
+                                               SQL_TYPE_TIMESTAMP, 23, 3, &ts, 0, &zero)));
         QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 6, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 100, 0,
                                                wide.data(), wideLength, &wideLength)));
-        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 7, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WLONGVARCHAR, 10000, 0,
-                                               longWide.data(), longLength, &longLength)));
+        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 7, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WLONGVARCHAR, 10000,
+                                               0, longWide.data(), longLength, &longLength)));
         QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 8, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 50, 0,
                                                narrow.data(), narrowLength, &narrowLength)));
         QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 9, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 18, 4,
                                                decimalText, 0, &decimalLength)));
-        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 10, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 10, 0, nullptr,
-                                               0, &nullIndicator)));
+        QVERIFY(SQL_SUCCEEDED(SQLBindParameter(stmt, 10, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 10, 0,
+                                               nullptr, 0, &nullIndicator)));
         QVERIFY2(SQL_SUCCEEDED(client.execute(QStringLiteral("INSERT INTO t VALUES (?,?,?,?,?,?,?,?,?,?)"))),
                  qPrintable(joined(client.lastDiagnostics)));
         QCOMPARE(client.rowCount(), 1);
@@ -414,7 +436,8 @@ private Q_SLOTS:
         const TdsRequest request = server.requests().last();
         QVERIFY(request.rpc);
         QCOMPARE(request.procedure, QStringLiteral("sp_executesql"));
-        QCOMPARE(request.sql, QStringLiteral("INSERT INTO t VALUES (@P1,@P2,@P3,@P4,@P5,@P6,@P7,@P8,@P9,@P10)"));
+        QCOMPARE(request.sql,
+                 QStringLiteral("INSERT INTO t VALUES (@P1,@P2,@P3,@P4,@P5,@P6,@P7,@P8,@P9,@P10)"));
         QCOMPARE(request.parameters.size(), 10);
         QStringList names, declared;
         for (const auto &p : request.parameters) {
@@ -422,12 +445,14 @@ private Q_SLOTS:
             declared.append(p.declaredType);
         }
         QCOMPARE(names, texts({"@P1", "@P2", "@P3", "@P4", "@P5", "@P6", "@P7", "@P8", "@P9", "@P10"}));
-        QVERIFY2(declared[0] == QLatin1String("INT") || declared[0] == QLatin1String("int"), qPrintable(declared.join(QLatin1Char(','))));
+        QVERIFY2(declared[0] == QLatin1String("INT") || declared[0] == QLatin1String("int"),
+                 qPrintable(declared.join(QLatin1Char(','))));
         QCOMPARE(request.parameters[0].value, QVariant(-42));
         QCOMPARE(request.parameters[1].value.toLongLong(), Q_INT64_C(-9000000000));
         QCOMPARE(request.parameters[2].value, QVariant(true));
         QCOMPARE(request.parameters[3].value.toDouble(), 2.25);
-        QCOMPARE(request.parameters[4].value.toDateTime(), QDateTime(QDate(2023, 12, 31), QTime(13, 14, 15, 120)));
+        QCOMPARE(request.parameters[4].value.toDateTime(),
+                 QDateTime(QDate(2023, 12, 31), QTime(13, 14, 15, 120)));
         QCOMPARE(request.parameters[5].value.toString(), QStringLiteral("Иван ъ's"));
         QCOMPARE(request.parameters[6].value.toString(), QString(10000, QChar(u'я')));
         QVERIFY2(declared[6].contains(QLatin1String("max"), Qt::CaseInsensitive) ||
@@ -452,9 +477,11 @@ private Q_SLOTS:
                           .resultSet(b, {{QStringLiteral("x")}}));
         OdbcClient client;
         QVERIFY(client.connect(server.odbcConnectionString()));
-        const QStringList results = walkResults(client, client.execute(QStringLiteral("UPDATE t SET a = 1; SELECT a")));
+        const QStringList results =
+            walkResults(client, client.execute(QStringLiteral("UPDATE t SET a = 1; SELECT a")));
         // The message printed before the error belongs to the same statement, so it comes with the error.
-        QCOMPARE(results, texts({"count 3", "rows a: 1; 2", "error 42000/50001: [FreeTDS][SQL Server]Ошибка посередине",
+        QCOMPARE(results, texts({"count 3", "rows a: 1; 2",
+                                 "error 42000/50001: [FreeTDS][SQL Server]Ошибка посередине",
                                  "error 01000/0: [FreeTDS][SQL Server]напечатано", "rows b: x"}));
     }
 
@@ -466,8 +493,9 @@ private Q_SLOTS:
         QCOMPARE(client.execute(QStringLiteral("SET NOCOUNT ON; SET LOCK_TIMEOUT 5000")), SQL_NO_DATA);
         QCOMPARE(server.requests().value(0).sql, QStringLiteral("SET NOCOUNT ON; SET LOCK_TIMEOUT 5000"));
         QCOMPARE(client.execute(QStringLiteral("SELECT nothing")), SQL_ERROR);
-        QVERIFY2(joined(client.lastDiagnostics).contains(QLatin1String("no scripted answer for: SELECT nothing")),
-                 qPrintable(joined(client.lastDiagnostics)));
+        QVERIFY2(
+            joined(client.lastDiagnostics).contains(QLatin1String("no scripted answer for: SELECT nothing")),
+            qPrintable(joined(client.lastDiagnostics)));
     }
 
     void useSwitchesTheDatabaseForLaterRequests()
@@ -495,7 +523,8 @@ private Q_SLOTS:
     {
         ScriptedTdsServer server;
         server.answer(QStringLiteral("slow"), TdsReply().delay(5000).rowCount(1));
-        server.answer(QStringLiteral("quick"), TdsReply().resultSet({{QStringLiteral("n"), TdsType::Int}}, {{7}}));
+        server.answer(QStringLiteral("quick"),
+                      TdsReply().resultSet({{QStringLiteral("n"), TdsType::Int}}, {{7}}));
         OdbcClient client;
         QVERIFY(client.connect(server.odbcConnectionString()));
         SQLSetStmtAttr(client.statement(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(1), 0);
@@ -505,7 +534,8 @@ private Q_SLOTS:
         QVERIFY2(timer.elapsed() < 4000, "the time-out did not end the wait");
         QCOMPARE(client.lastDiagnostics.value(0).sqlState, QStringLiteral("HYT00"));
         QCOMPARE(server.attentionCount(), 1);
-        QVERIFY2(SQL_SUCCEEDED(client.execute(QStringLiteral("SELECT quick"))), qPrintable(joined(client.lastDiagnostics)));
+        QVERIFY2(SQL_SUCCEEDED(client.execute(QStringLiteral("SELECT quick"))),
+                 qPrintable(joined(client.lastDiagnostics)));
         QCOMPARE(client.fetchAll(), (QList<QStringList>{{QStringLiteral("7")}}));
     }
 
@@ -527,7 +557,8 @@ private Q_SLOTS:
         QCOMPARE(rc, SQL_ERROR);
         QVERIFY2(timer.elapsed() < 4000, "the cancel did not end the wait");
         QCOMPARE(client.lastDiagnostics.value(0).sqlState, QStringLiteral("HY008"));
-        QVERIFY2(SQL_SUCCEEDED(client.execute(QStringLiteral("EXEC quick"))), qPrintable(joined(client.lastDiagnostics)));
+        QVERIFY2(SQL_SUCCEEDED(client.execute(QStringLiteral("EXEC quick"))),
+                 qPrintable(joined(client.lastDiagnostics)));
         QCOMPARE(client.rowCount(), 2);
     }
 
@@ -548,7 +579,9 @@ private Q_SLOTS:
         ScriptedTdsServer server;
         const QList<TdsColumn> columns = {{QStringLiteral("id"), TdsType::Int},
                                           {QStringLiteral("name"), TdsType::NVarChar, 50}};
-        const auto generator = [](qint64 row) { return QVariantList{int(row), QStringLiteral("строка %1").arg(row)}; };
+        const auto generator = [](qint64 row) {
+            return QVariantList{int(row), QStringLiteral("строка %1").arg(row)};
+        };
         server.answer(QStringLiteral("all"), TdsReply().generatedRows(columns, 20000, generator));
         server.answer(QStringLiteral("after"), TdsReply().rowCount(5));
         OdbcClient client;
@@ -564,7 +597,8 @@ private Q_SLOTS:
         QCOMPARE(client.fetchAll(3).size(), 3);
         client.closeCursor();
         QCOMPARE(server.attentionCount(), 1);
-        QVERIFY2(SQL_SUCCEEDED(client.execute(QStringLiteral("EXEC after"))), qPrintable(joined(client.lastDiagnostics)));
+        QVERIFY2(SQL_SUCCEEDED(client.execute(QStringLiteral("EXEC after"))),
+                 qPrintable(joined(client.lastDiagnostics)));
         QCOMPARE(client.rowCount(), 5);
     }
 
@@ -580,7 +614,8 @@ private Q_SLOTS:
         SQLINTEGER id = 1;
         SQLLEN zero = 0;
         QVERIFY(SQL_SUCCEEDED(client.prepare(QStringLiteral("SELECT name FROM people WHERE id = ?"))));
-        SQLBindParameter(client.statement(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &id, 0, &zero);
+        SQLBindParameter(client.statement(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &id, 0,
+                         &zero);
         for (id = 1; id <= 2; ++id) {
             QVERIFY2(SQL_SUCCEEDED(client.executePrepared()), qPrintable(joined(client.lastDiagnostics)));
             QCOMPARE(client.fetchAll(), (QList<QStringList>{{QStringLiteral("Ann %1").arg(id)}}));

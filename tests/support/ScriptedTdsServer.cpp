@@ -64,9 +64,9 @@ ScriptedTdsServer::ScriptedTdsServer() : d(std::make_unique<Private>())
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof address;
-    if (::bind(d->listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(d->listenFd, 64) != 0
-        || ::getsockname(d->listenFd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+    if (::bind(d->listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        ::listen(d->listenFd, 64) != 0 ||
+        ::getsockname(d->listenFd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
         qFatal("scripted TDS server: cannot listen on 127.0.0.1");
     d->port = ntohs(address.sin_port);
     d->acceptor = std::thread([this] { d->acceptLoop(); });
@@ -176,7 +176,8 @@ namespace {
 QString oledbValue(const QString &value)
 {
     if (value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('"')) || value.trimmed() != value)
-        return QLatin1Char('"') + QString(value).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
+        return QLatin1Char('"') + QString(value).replace(QStringLiteral("\""), QStringLiteral("\"\"")) +
+               QLatin1Char('"');
     return value;
 }
 

@@ -24,7 +24,8 @@ TdsReply &TdsReply::generatedRows(const QList<TdsColumn> &columns, qint64 count,
     return *this;
 }
 
-TdsReply &TdsReply::repeatedRows(const QList<TdsColumn> &columns, const QList<QVariantList> &rows, qint64 count)
+TdsReply &TdsReply::repeatedRows(const QList<TdsColumn> &columns, const QList<QVariantList> &rows,
+                                 qint64 count)
 {
     Item item;
     item.kind = Item::Kind::RepeatedRows;

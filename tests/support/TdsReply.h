@@ -10,8 +10,22 @@ namespace testsupport {
 
 // Column types the scripted server can send. Lengths are in characters for the string types;
 // NVarCharMax / VarCharMax travel as partially length-prefixed (max) values.
-enum class TdsType { Int, BigInt, Bit, Float, Decimal, DateTime, NVarChar, VarChar, NVarCharMax, VarCharMax,
-                     SmallInt, TinyInt, Date, DateTime2 };
+enum class TdsType {
+    Int,
+    BigInt,
+    Bit,
+    Float,
+    Decimal,
+    DateTime,
+    NVarChar,
+    VarChar,
+    NVarCharMax,
+    VarCharMax,
+    SmallInt,
+    TinyInt,
+    Date,
+    DateTime2
+};
 
 struct TdsColumn
 {
@@ -79,8 +93,8 @@ struct TdsRequest
     QString sql;       // batch text, or the statement of sp_executesql / sp_prepexec / sp_execute
     QString procedure; // RPC: "sp_executesql", "sp_prepexec", "sp_execute" or the procedure's name
     QList<TdsParameter> parameters; // RPC: the statement's own parameters (not the handle/text/declaration)
-    QString database;  // current database when the request arrived
-    bool transaction = false; // a transaction-manager request; sql reads "BEGIN TRANSACTION" etc.
+    QString database;               // current database when the request arrived
+    bool transaction = false;       // a transaction-manager request; sql reads "BEGIN TRANSACTION" etc.
 };
 
 // Builds the reply from the request itself, for scripts that echo or count what they receive.

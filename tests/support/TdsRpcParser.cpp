@@ -144,7 +144,8 @@ TypeInfo readTypeInfo(ByteReader &r)
         }
         break;
     default:
-        throw TdsProtocolError("unsupported parameter type 0x" + QByteArray::number(info.type, 16).toStdString());
+        throw TdsProtocolError("unsupported parameter type 0x" +
+                               QByteArray::number(info.type, 16).toStdString());
     }
     return info;
 }
@@ -259,8 +260,9 @@ QVariant decodeValue(const TypeInfo &info, const QByteArray &b)
     case type::Money:
     case type::Money4:
     case type::MoneyN: {
-        qint64 v = b.size() == 4 ? littleEndianSigned(b)
-                                 : qint64((littleEndianUnsigned(b, 0, 4) << 32) | littleEndianUnsigned(b, 4, 4));
+        qint64 v = b.size() == 4
+                       ? littleEndianSigned(b)
+                       : qint64((littleEndianUnsigned(b, 0, 4) << 32) | littleEndianUnsigned(b, 4, 4));
         QByteArray mag(8, '\0');
         const bool negative = v < 0;
         const quint64 m = negative ? quint64(-v) : quint64(v);
@@ -309,7 +311,8 @@ QVariant decodeValue(const TypeInfo &info, const QByteArray &b)
     case type::Guid: {
         if (b.size() != 16)
             return b;
-        return QUuid::fromRfc4122(QByteArray() + b[3] + b[2] + b[1] + b[0] + b[5] + b[4] + b[7] + b[6] + b.mid(8))
+        return QUuid::fromRfc4122(QByteArray() + b[3] + b[2] + b[1] + b[0] + b[5] + b[4] + b[7] + b[6] +
+                                  b.mid(8))
             .toString(QUuid::WithoutBraces);
     }
     default:

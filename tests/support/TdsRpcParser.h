@@ -17,7 +17,7 @@ struct RpcParameter
 
 struct RpcCall
 {
-    QString procedure; // the name, also for calls by well-known id ("sp_executesql")
+    QString procedure;   // the name, also for calls by well-known id ("sp_executesql")
     int procedureId = 0; // 0 when called by name
     QList<RpcParameter> parameters;
 };

@@ -11,7 +11,8 @@ std::optional<TdsReply> TdsServerState::findReply(const TdsRequest &request) con
         std::lock_guard lock(mutex);
         const QString &text = request.sql;
         const auto rule = std::find_if(rules.cbegin(), rules.cend(), [&](const Rule &r) {
-            return r.pattern.pattern().isEmpty() ? text.contains(r.contains) : r.pattern.match(text).hasMatch();
+            return r.pattern.pattern().isEmpty() ? text.contains(r.contains)
+                                                 : r.pattern.match(text).hasMatch();
         });
         if (rule == rules.cend())
             return std::nullopt;

@@ -25,8 +25,8 @@ constexpr quint8 Database = 1, Language = 2, PacketSize = 4, Collation = 7, Begi
 bool writesDone(TdsReply::Item::Kind kind)
 {
     using K = TdsReply::Item::Kind;
-    return kind == K::ResultSet || kind == K::GeneratedRows || kind == K::RepeatedRows || kind == K::RowCount
-           || kind == K::Error;
+    return kind == K::ResultSet || kind == K::GeneratedRows || kind == K::RepeatedRows ||
+           kind == K::RowCount || kind == K::Error;
 }
 
 QString unbracket(QString name)
@@ -41,8 +41,9 @@ QString unbracket(QString name)
 bool isSessionOptions(const QString &sql)
 {
     static const QRegularExpression pattern(
-        QStringLiteral(R"(^\s*(SET\s+(TEXTSIZE|QUOTED_IDENTIFIER|ANSI_\w+|CONCAT_NULL_YIELDS_NULL|ARITHABORT|)"
-                       R"(NOCOUNT|IMPLICIT_TRANSACTIONS|TRANSACTION\s+ISOLATION\s+LEVEL|LOCK_TIMEOUT)\b[^;]*;?\s*)+$)"),
+        QStringLiteral(
+            R"(^\s*(SET\s+(TEXTSIZE|QUOTED_IDENTIFIER|ANSI_\w+|CONCAT_NULL_YIELDS_NULL|ARITHABORT|)"
+            R"(NOCOUNT|IMPLICIT_TRANSACTIONS|TRANSACTION\s+ISOLATION\s+LEVEL|LOCK_TIMEOUT)\b[^;]*;?\s*)+$)"),
         QRegularExpression::CaseInsensitiveOption);
     return pattern.match(sql).hasMatch();
 }
@@ -153,9 +154,11 @@ bool TdsSession::login(const QByteArray &body)
         collation = m_collation;
     }
     TdsTokenWriter w(m_socket.out(), collation);
-    const QString database = request.database.isEmpty() ? defaultDatabase : m_state.knownDatabase(request.database);
-    const bool credentialsOk = !request.integratedSecurity && request.userName.compare(user, Qt::CaseInsensitive) == 0
-                               && request.password == password;
+    const QString database =
+        request.database.isEmpty() ? defaultDatabase : m_state.knownDatabase(request.database);
+    const bool credentialsOk = !request.integratedSecurity &&
+                               request.userName.compare(user, Qt::CaseInsensitive) == 0 &&
+                               request.password == password;
     if (!credentialsOk || database.isEmpty()) {
         if (credentialsOk)
             w.message(true, 4060, 1, 11,
@@ -169,11 +172,13 @@ bool TdsSession::login(const QByteArray &body)
         return false;
     }
 
-    const int packetSize = (request.packetSize >= 512 && request.packetSize <= 32767) ? int(request.packetSize) : 4096;
+    const int packetSize =
+        (request.packetSize >= 512 && request.packetSize <= 32767) ? int(request.packetSize) : 4096;
     m_database = database;
     m_loginDatabase = database;
     w.envChangeString(envchange::Database, database, QStringLiteral("master"));
-    w.message(false, 5701, 2, 0, QStringLiteral("Changed database context to '%1'.").arg(database), kServerName);
+    w.message(false, 5701, 2, 0, QStringLiteral("Changed database context to '%1'.").arg(database),
+              kServerName);
     w.envChangeBytes(envchange::Collation,
                      QByteArray(reinterpret_cast<const char *>(collation.bytes.data()), 5), QByteArray());
     w.envChangeString(envchange::Language, QStringLiteral("us_english"), QString());
@@ -203,10 +208,11 @@ void TdsSession::useDatabase(const QString &name, bool *failed)
     TdsTokenWriter w(m_socket.out(), m_collation);
     const QString known = m_state.knownDatabase(name);
     if (known.isEmpty()) {
-        w.message(true, 911, 1, 16,
-                  QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.")
-                      .arg(name),
-                  kServerName);
+        w.message(
+            true, 911, 1, 16,
+            QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.")
+                .arg(name),
+            kServerName);
         *failed = true;
         return;
     }
@@ -271,7 +277,9 @@ void TdsSession::rpc(const QByteArray &body)
         int returnHandle = -1;
         bool answer = true;
         bool record = true;
-        auto param = [&](int i) { return i < call.parameters.size() ? call.parameters[i].value : QVariant(); };
+        auto param = [&](int i) {
+            return i < call.parameters.size() ? call.parameters[i].value : QVariant();
+        };
         if (procedure == QLatin1String("sp_executesql")) {
             request.sql = param(0).toString();
             declarations = param(1).toString();
@@ -281,7 +289,8 @@ void TdsSession::rpc(const QByteArray &body)
             request.sql = param(2).toString();
             returnHandle = m_nextHandle++;
             m_prepared.insert(returnHandle, {request.sql, declarations});
-            values = procedure == QLatin1String("sp_prepexec") ? call.parameters.mid(3) : QList<RpcParameter>();
+            values =
+                procedure == QLatin1String("sp_prepexec") ? call.parameters.mid(3) : QList<RpcParameter>();
             answer = procedure == QLatin1String("sp_prepexec");
         } else if (procedure == QLatin1String("sp_execute")) {
             const int handle = param(0).toInt();
@@ -332,7 +341,8 @@ void TdsSession::rpc(const QByteArray &body)
         if (returnHandle >= 0)
             w.returnValueInt(0, call.parameters.value(0).name, returnHandle);
         const bool lastCall = c == calls.size() - 1;
-        w.done(token::DoneProc, quint16((lastCall ? done::Final : done::More) | (hadError ? done::Error : 0)));
+        w.done(token::DoneProc,
+               quint16((lastCall ? done::Final : done::More) | (hadError ? done::Error : 0)));
     }
     m_socket.flush(true);
 }

@@ -141,8 +141,14 @@ void TdsSocket::flush(bool final)
         const qsizetype n = qMin(payloadMax, pending());
         const bool last = final && n == pending();
         const quint16 length = quint16(n + kHeader);
-        const char header[kHeader] = {char(packet::Reply), char(last ? packet::EndOfMessage : 0), char(length >> 8),
-                                      char(length & 0xFF), 0, 0x33, char(m_packetId++), 0};
+        const char header[kHeader] = {char(packet::Reply),
+                                      char(last ? packet::EndOfMessage : 0),
+                                      char(length >> 8),
+                                      char(length & 0xFF),
+                                      0,
+                                      0x33,
+                                      char(m_packetId++),
+                                      0};
         wire.append(header, kHeader);
         wire.append(m_out.constData() + m_outStart, n);
         m_outStart += n;

@@ -25,10 +25,17 @@ int codePageOf(const QByteArray &collation)
 {
     if (collation.size() < 5)
         return 1252;
-    const int lcid = (uchar(collation[0]) | (uchar(collation[1]) << 8) | ((uchar(collation[2]) & 0x0F) << 16));
+    const int lcid =
+        (uchar(collation[0]) | (uchar(collation[1]) << 8) | ((uchar(collation[2]) & 0x0F) << 16));
     // Russian, Ukrainian, Belarusian, Bulgarian, Serbian (Cyrillic), Macedonian, Kazakh use code page 1251.
     switch (lcid) {
-    case 0x0419: case 0x0422: case 0x0423: case 0x0402: case 0x0C1A: case 0x042F: case 0x043F:
+    case 0x0419:
+    case 0x0422:
+    case 0x0423:
+    case 0x0402:
+    case 0x0C1A:
+    case 0x042F:
+    case 0x043F:
         return 1251;
     default:
         return 1252;
@@ -103,7 +110,7 @@ void TdsTokenWriter::loginAck(const QString &programName, quint8 major, quint8 m
     w.u8(token::LoginAck);
     const qsizetype lengthAt = w.size();
     w.u16(0);
-    w.u8(1); // SQL interface
+    w.u8(1);             // SQL interface
     w.u32be(0x74000004); // TDS 7.4
     w.bVarchar(programName);
     w.u8(major);
@@ -324,8 +331,10 @@ void TdsTokenWriter::value(const TdsColumn &column, const QVariant &v)
     case TdsType::BigInt:
     case TdsType::SmallInt:
     case TdsType::TinyInt: {
-        const int size = column.type == TdsType::Int ? 4 : column.type == TdsType::BigInt ? 8
-                         : column.type == TdsType::SmallInt ? 2 : 1;
+        const int size = column.type == TdsType::Int        ? 4
+                         : column.type == TdsType::BigInt   ? 8
+                         : column.type == TdsType::SmallInt ? 2
+                                                            : 1;
         if (isNull) {
             w.u8(0);
             break;

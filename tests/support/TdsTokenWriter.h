@@ -12,19 +12,21 @@ namespace testsupport::tds {
 
 // Token and type codes of the tabular data stream that the scripted server reads or writes.
 namespace token {
-constexpr quint8 ColMetadata = 0x81, Row = 0xD1, Done = 0xFD, DoneProc = 0xFE, DoneInProc = 0xFF, Error = 0xAA,
-                 Info = 0xAB, EnvChange = 0xE3, LoginAck = 0xAD, ReturnStatus = 0x79, ReturnValue = 0xAC;
+constexpr quint8 ColMetadata = 0x81, Row = 0xD1, Done = 0xFD, DoneProc = 0xFE, DoneInProc = 0xFF,
+                 Error = 0xAA, Info = 0xAB, EnvChange = 0xE3, LoginAck = 0xAD, ReturnStatus = 0x79,
+                 ReturnValue = 0xAC;
 }
 namespace done {
 constexpr quint16 Final = 0x00, More = 0x01, Error = 0x02, Count = 0x10, Attention = 0x20;
 }
 namespace type {
-constexpr quint8 Null = 0x1F, Int1 = 0x30, Bit = 0x32, Int2 = 0x34, Int4 = 0x38, DateTime4 = 0x3A, Flt4 = 0x3B,
-                 Money = 0x3C, DateTime = 0x3D, Flt8 = 0x3E, Money4 = 0x7A, Int8 = 0x7F, Guid = 0x24, IntN = 0x26,
-                 BitN = 0x68, DecimalN = 0x6A, NumericN = 0x6C, FltN = 0x6D, MoneyN = 0x6E, DateTimeN = 0x6F,
-                 DateN = 0x28, TimeN = 0x29, DateTime2N = 0x2A, DateTimeOffsetN = 0x2B, BigVarBinary = 0xA5,
-                 BigVarChar = 0xA7, BigBinary = 0xAD, BigChar = 0xAF, NVarChar = 0xE7, NChar = 0xEF,
-                 Text = 0x23, NText = 0x63, Image = 0x22, Xml = 0xF1;
+constexpr quint8 Null = 0x1F, Int1 = 0x30, Bit = 0x32, Int2 = 0x34, Int4 = 0x38, DateTime4 = 0x3A,
+                 Flt4 = 0x3B, Money = 0x3C, DateTime = 0x3D, Flt8 = 0x3E, Money4 = 0x7A, Int8 = 0x7F,
+                 Guid = 0x24, IntN = 0x26, BitN = 0x68, DecimalN = 0x6A, NumericN = 0x6C, FltN = 0x6D,
+                 MoneyN = 0x6E, DateTimeN = 0x6F, DateN = 0x28, TimeN = 0x29, DateTime2N = 0x2A,
+                 DateTimeOffsetN = 0x2B, BigVarBinary = 0xA5, BigVarChar = 0xA7, BigBinary = 0xAD,
+                 BigChar = 0xAF, NVarChar = 0xE7, NChar = 0xEF, Text = 0x23, NText = 0x63, Image = 0x22,
+                 Xml = 0xF1;
 }
 
 // The five collation bytes of a server collation and the code page its varchar data uses.
@@ -38,8 +40,8 @@ Collation latinCollation();    // SQL_Latin1_General_CP1_CI_AS, code page 1252
 int codePageOf(const QByteArray &collation);
 
 // Dates on the wire count days from these origins.
-QDate dateTimeOrigin();  // 1900-01-01 for datetime
-QDate dateOrigin();      // 0001-01-01 for date and datetime2
+QDate dateTimeOrigin(); // 1900-01-01 for datetime
+QDate dateOrigin();     // 0001-01-01 for date and datetime2
 
 // Writes reply tokens (TDS 7.4 layout) to a byte buffer.
 class TdsTokenWriter
