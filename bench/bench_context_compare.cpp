@@ -5,7 +5,6 @@
 #include "notes/ContextComparison.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -65,11 +64,6 @@ QString naiveCompare(const QString &current, const QString &saved)
     return diff.isEmpty() ? texts.identical : diff;
 }
 
-double milliseconds(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -83,30 +77,36 @@ int main(int argc, char **argv)
     const QString saved = savedLines.join(u'\n');
     const QString current = currentLines.join(u'\n');
 
-    QElapsedTimer timer;
-    timer.start();
+    bench::Stopwatch watch;
     const QString report = notes::ContextComparison::compare(current, saved, texts);
-    const double fastMs = milliseconds(timer);
+    const double fastWall = watch.wallMs();
+    const double fastCpu = watch.cpuMs();
 
     const QString savedSample = savedLines.mid(0, sampleCount).join(u'\n');
     const QString currentSample = edited(savedLines.mid(0, sampleCount), 11).join(u'\n');
-    timer.restart();
+    watch.restart();
     const QString fastSampleReport = notes::ContextComparison::compare(currentSample, savedSample, texts);
-    const double fastSampleMs = milliseconds(timer);
-    timer.restart();
+    const double fastSampleWall = watch.wallMs();
+    const double fastSampleCpu = watch.cpuMs();
+    watch.restart();
     const QString naiveSampleReport = naiveCompare(currentSample, savedSample);
-    const double naiveSampleMs = milliseconds(timer);
+    const double naiveSampleWall = watch.wallMs();
+    const double naiveSampleCpu = watch.cpuMs();
     const double scale = (double(lineCount) / sampleCount) * (double(saved.size()) / savedSample.size());
 
     std::printf("Context comparison (saved %lld lines / %lld chars, current %lld lines; report %lld lines)\n",
                 static_cast<long long>(savedLines.size()), static_cast<long long>(saved.size()),
                 static_cast<long long>(currentLines.size()), static_cast<long long>(report.count(u'\n')));
-    std::printf("  indexed, 100,000 lines:        %10.1f ms   (goal: within 1000 ms)\n", fastMs);
-    std::printf("  indexed, 10,000-line sample:   %10.1f ms\n", fastSampleMs);
-    std::printf("  naive,   10,000-line sample:   %10.1f ms   (%.0fx the indexed one)\n", naiveSampleMs,
-                naiveSampleMs / fastSampleMs);
-    std::printf("  naive,   100,000 lines scaled: %10.0f ms   (x%.0f; %.0fx the indexed one)\n",
-                naiveSampleMs * scale, scale, naiveSampleMs * scale / fastMs);
+    std::printf("milliseconds as wall / CPU time\n");
+    std::printf("  indexed, 100,000 lines:        %9.1f / %9.1f   (goal: within 1000 ms)\n", fastWall,
+                fastCpu);
+    std::printf("  indexed, 10,000-line sample:   %9.1f / %9.1f\n", fastSampleWall, fastSampleCpu);
+    std::printf("  naive,   10,000-line sample:   %9.1f / %9.1f   (%.0fx / %.0fx the indexed one)\n",
+                naiveSampleWall, naiveSampleCpu, naiveSampleWall / fastSampleWall,
+                naiveSampleCpu / fastSampleCpu);
+    std::printf("  naive,   100,000 lines scaled: %9.0f / %9.0f   (x%.0f; %.0fx / %.0fx the indexed one)\n",
+                naiveSampleWall * scale, naiveSampleCpu * scale, scale, naiveSampleWall * scale / fastWall,
+                naiveSampleCpu * scale / fastCpu);
     std::printf("  sample reports identical: %s\n", fastSampleReport == naiveSampleReport ? "yes" : "NO");
     return fastSampleReport == naiveSampleReport ? 0 : 1;
 }

@@ -6,7 +6,6 @@
 #include "view/gui/Colorize.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -15,42 +14,28 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 namespace {
-
-double bestMilliseconds(int repeats, const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
 
 struct Sample
 {
     QString name;
     QString path;
     QString text;
-    double computeMs = 0;
-    double colorizeMs = 0;
-    double shownMs = 0;
-    double cloneMs = 0;
-    double pygmentsMs = -1;
     qsizetype runs = 0;
+    bench::Best compute;
+    bench::Best colorize;
+    bench::Best shown;
+    bench::Best clone;
+    bench::Best pygments;
 };
 
-// Pygments' best lexing time per file, in milliseconds.
-QHash<QString, double> pygmentsTimes(const QStringList &paths)
+// Pygments' best lexing times per file (wall, CPU), in milliseconds.
+QHash<QString, bench::Best> pygmentsTimes(const QStringList &paths)
 {
-    QHash<QString, double> times;
+    QHash<QString, bench::Best> times;
     const QString script =
         QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/bench_highlight_pygments.py");
     QProcess python;
@@ -61,8 +46,9 @@ QHash<QString, double> pygmentsTimes(const QStringList &paths)
     }
     for (const QByteArray &line : python.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() == 3)
-            times.insert(QString::fromUtf8(fields[0]), fields[1].toDouble() * 1000.0);
+        if (fields.size() == 4)
+            times.insert(QString::fromUtf8(fields[0]),
+                         {fields[1].toDouble() * 1000.0, fields[2].toDouble() * 1000.0});
     }
     return times;
 }
@@ -94,52 +80,59 @@ int main(int argc, char **argv)
     options.highlightText = QStringLiteral("Amount");
     for (Sample &s : samples) {
         const int repeats = s.text.size() > 200000 ? 5 : 40;
-        s.computeMs =
-            bestMilliseconds(repeats, [&] { s.runs = view::SqlHighlighter(options).runs(s.text).size(); });
+        for (int i = 0; i < repeats; ++i) {
+            bench::Stopwatch watch;
+            s.runs = view::SqlHighlighter(options).runs(s.text).size();
+            s.compute.take(watch);
+        }
 
         // The way to the screen, destruction of the widgets left out: the working box takes the
         // text and is coloured; its document then moves into the visible pane, which lays out
         // and paints its first screen. A copy of the coloured document (QTextDocument::clone)
         // is timed too, as the price of copying instead of moving.
-        s.colorizeMs = s.shownMs = s.cloneMs = 1e300;
         for (int i = 0; i < 3; ++i) {
             auto memo = std::make_unique<QTextEdit>();
             memo->resize(900, 700);
             memo->show();
             QApplication::processEvents();
             auto richEdit = std::make_unique<QTextEdit>();
-            QElapsedTimer timer;
-            timer.start();
+            bench::Stopwatch watch;
             richEdit->setPlainText(s.text);
             view::Colorize(richEdit.get(), options);
-            s.colorizeMs = std::min(s.colorizeMs, double(timer.nsecsElapsed()) / 1e6);
+            s.colorize.take(watch);
             QTextDocument *coloured = richEdit->document();
             coloured->setParent(memo.get());
             richEdit->setDocument(new QTextDocument(richEdit.get()));
             memo->setDocument(coloured);
             memo->viewport()->grab();
-            s.shownMs = std::min(s.shownMs, double(timer.nsecsElapsed()) / 1e6);
+            s.shown.take(watch);
 
-            timer.restart();
+            watch.restart();
             std::unique_ptr<QTextDocument> copy(coloured->clone());
-            s.cloneMs = std::min(s.cloneMs, double(timer.nsecsElapsed()) / 1e6);
+            s.clone.take(watch);
         }
     }
 
-    const QHash<QString, double> pygments = pygmentsTimes({samples[0].path, samples[1].path});
-    std::printf("SQL highlighting of generated T-SQL (best of several runs)\n");
-    std::printf("%-6s %9s %7s %11s %16s %15s %9s %12s %7s\n", "text", "chars", "runs", "compute ms",
-                "text+Colorize ms", "shown (move) ms", "clone ms", "Pygments ms", "ratio");
+    const QHash<QString, bench::Best> pygments = pygmentsTimes({samples[0].path, samples[1].path});
+    std::printf(
+        "SQL highlighting of generated T-SQL, best of several runs, milliseconds as wall / CPU time\n");
+    std::printf("%-6s %8s %6s %15s %17s %17s %17s %17s %13s\n", "text", "chars", "runs", "colour runs",
+                "text+Colorize", "shown (move)", "clone", "Pygments lex", "ratio w / cpu");
     for (Sample &s : samples) {
-        s.pygmentsMs = pygments.value(s.path, -1);
-        std::printf("%-6s %9lld %7lld %11.2f %16.2f %15.2f %9.2f %12.1f %6.0fx\n", qPrintable(s.name),
-                    static_cast<long long>(s.text.size()), static_cast<long long>(s.runs), s.computeMs,
-                    s.colorizeMs, s.shownMs, s.cloneMs, s.pygmentsMs,
-                    s.pygmentsMs > 0 ? s.pygmentsMs / s.computeMs : 0.0);
+        s.pygments = pygments.value(s.path);
+        const bool havePygments = s.pygments.wallMs < 1e299;
+        std::printf("%-6s %8lld %6lld %7.2f /%6.2f %8.1f /%7.1f %8.1f /%7.1f %8.1f /%7.1f %8.1f /%7.1f "
+                    "%5.0fx /%5.0fx\n",
+                    qPrintable(s.name), static_cast<long long>(s.text.size()), static_cast<long long>(s.runs),
+                    s.compute.wallMs, s.compute.cpuMs, s.colorize.wallMs, s.colorize.cpuMs, s.shown.wallMs,
+                    s.shown.cpuMs, s.clone.wallMs, s.clone.cpuMs, havePygments ? s.pygments.wallMs : 0.0,
+                    havePygments ? s.pygments.cpuMs : 0.0,
+                    havePygments ? s.pygments.wallMs / s.compute.wallMs : 0.0,
+                    havePygments ? s.pygments.cpuMs / s.compute.cpuMs : 0.0);
     }
     std::printf(
-        "goals: computation >= 50x faster than Pygments' lexing; 1 MB coloured and shown within 300 ms "
-        "(measured: %.0f ms)\n",
-        samples[1].shownMs);
+        "goals: colour runs >= 50x faster than Pygments' lexing; 1 MB coloured and shown within 300 ms "
+        "(measured: %.0f ms wall, %.0f ms CPU)\n",
+        samples[1].shown.wallMs, samples[1].shown.cpuMs);
     return 0;
 }

@@ -4,7 +4,47 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <ctime>
+
 namespace bench {
+
+// Wall-clock and CPU time of the calling thread since construction, in milliseconds. The
+// machines the benchmarks run on are shared; CPU time is what the work itself costs.
+class Stopwatch
+{
+public:
+    Stopwatch() { restart(); }
+    void restart()
+    {
+        m_wall = now(CLOCK_MONOTONIC);
+        m_cpu = now(CLOCK_THREAD_CPUTIME_ID);
+    }
+    double wallMs() const { return (now(CLOCK_MONOTONIC) - m_wall) * 1e3; }
+    double cpuMs() const { return (now(CLOCK_THREAD_CPUTIME_ID) - m_cpu) * 1e3; }
+
+private:
+    static double now(clockid_t clock)
+    {
+        timespec t{};
+        clock_gettime(clock, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    }
+    double m_wall = 0;
+    double m_cpu = 0;
+};
+
+// Best wall and CPU times over several measurements.
+struct Best
+{
+    double wallMs = 1e300;
+    double cpuMs = 1e300;
+    void take(const Stopwatch &watch)
+    {
+        wallMs = std::min(wallMs, watch.wallMs());
+        cpuMs = std::min(cpuMs, watch.cpuMs());
+    }
+};
 
 // T-SQL procedures as real databases hold them: header comments, declarations, queries with
 // joins, strings (Cyrillic too), line and block comments. Deterministic by seed; the size is

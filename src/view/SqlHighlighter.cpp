@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,7 +64,7 @@ public:
         if (length < 1 || length > maxLength)
             return -1;
         for (const Entry &e : m_buckets[length][letterIndex(lower[0])]) {
-            if (std::memcmp(e.word.data(), lower, size_t(length)) == 0)
+            if (std::equal(lower, lower + length, e.word.data()))
                 return longText ? e.lastLongIndex : e.lastIndex;
         }
         return -1;
@@ -109,19 +108,34 @@ bool foldToAscii(QStringView word, char *out)
     return true;
 }
 
+// Letters, digits and the underscore among the ASCII characters.
+constexpr std::array<bool, 128> asciiWordCharacters = [] {
+    std::array<bool, 128> table{};
+    for (int c = 0; c < 128; ++c)
+        table[size_t(c)] =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return table;
+}();
+
+inline bool isWordCharacter(char16_t c)
+{
+    return c < 0x80 ? asciiWordCharacters[c] : QChar(c).isLetterOrNumber();
+}
+
 void paintReservedWords(QStringView text, bool longText, std::vector<Look> &looks)
 {
     const WordLookup &lookup = wordLookup();
+    const char16_t *chars = text.utf16();
     const qsizetype n = text.size();
     char folded[WordLookup::maxLength];
     qsizetype i = 0;
     while (i < n) {
-        if (!SqlHighlighter::isWordCharacter(text[i])) {
+        if (!isWordCharacter(chars[i])) {
             ++i;
             continue;
         }
         qsizetype end = i + 1;
-        while (end < n && SqlHighlighter::isWordCharacter(text[end]))
+        while (end < n && isWordCharacter(chars[end]))
             ++end;
         const qsizetype length = end - i;
         if (length <= WordLookup::maxLength && foldToAscii(text.sliced(i, length), folded)) {
@@ -149,15 +163,31 @@ void paintStrings(QStringView text, std::vector<Look> &looks)
     }
 }
 
+// The next occurrence of a two-character marker ("/*", "*/", "--") at or after `from`: a
+// vectorised search for its first character, then a look at the second.
+qsizetype indexOfPair(QStringView text, char16_t first, char16_t second, qsizetype from)
+{
+    const qsizetype last = text.size() - 1;
+    while (from < last) {
+        const qsizetype at = text.indexOf(QChar(first), from);
+        if (at < 0 || at >= last)
+            return -1;
+        if (text[at + 1].unicode() == second)
+            return at;
+        from = at + 1;
+    }
+    return -1;
+}
+
 void paintBlockComments(QStringView text, std::vector<Look> &looks)
 {
     const Look green = lookOf(HighlightColour::Green);
     qsizetype from = 0;
     for (;;) {
-        const qsizetype a = text.indexOf(u"/*", from);
+        const qsizetype a = indexOfPair(text, u'/', u'*', from);
         if (a < 0)
             return;
-        const qsizetype b = text.indexOf(u"*/", a + 2);
+        const qsizetype b = indexOfPair(text, u'*', u'/', a + 2);
         if (b < 0)
             return;
         paint(looks, a, b + 2 - a, green);
@@ -170,7 +200,7 @@ void paintLineComments(QStringView text, std::vector<Look> &looks)
     const Look green = lookOf(HighlightColour::Green);
     qsizetype from = 0;
     for (;;) {
-        const qsizetype a = text.indexOf(u"--", from);
+        const qsizetype a = indexOfPair(text, u'-', u'-', from);
         if (a < 0)
             return;
         const qsizetype b = text.indexOf(u'\n', a + 1);
@@ -197,6 +227,7 @@ void paintSearchTerm(QStringView text, QStringView term, std::vector<Look> &look
 HighlightRuns runsOf(const std::vector<Look> &looks)
 {
     HighlightRuns runs;
+    runs.reserve(qsizetype(looks.size() / 16)); // a coloured stretch every few words of SQL
     const qsizetype n = qsizetype(looks.size());
     qsizetype i = 0;
     while (i < n) {
@@ -217,15 +248,12 @@ SqlHighlighter::SqlHighlighter(HighlightOptions options) : m_options(std::move(o
 
 qsizetype SqlHighlighter::measuredLength(QStringView text)
 {
-    return text.size() + text.count(u'\n');
+    return text.size() + std::count(text.utf16(), text.utf16() + text.size(), u'\n');
 }
 
 bool SqlHighlighter::isWordCharacter(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u < 0x80)
-        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
-    return c.isLetterOrNumber();
+    return view::isWordCharacter(c.unicode());
 }
 
 HighlightRuns SqlHighlighter::runs(QStringView text) const
