@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -36,6 +37,26 @@ void applyFlags(QAction *action, unsigned flags)
     if (flags & HiddenAtStart)
         action->setVisible(false);
 }
+
+// Buttons stand side by side without gaps and separators are 8 pixels wide, so that the first
+// toolbar's buttons fit the left panel as designed.
+class ToolBarStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        switch (metric) {
+        case PM_ToolBarSeparatorExtent:
+            return 8;
+        case PM_ToolBarItemSpacing:
+        case PM_ToolBarItemMargin:
+        case PM_ToolBarFrameWidth:
+            return 0;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
 
 } // namespace
 
@@ -82,6 +103,9 @@ QToolBar *BuildToolBar(QMainWindow *window, int number, const ImageList &images,
     toolBar->setFloatable(false);
     toolBar->setIconSize(QSize(32, 32));
     toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    auto *style = new ToolBarStyle;
+    style->setParent(toolBar);
+    toolBar->setStyle(style);
 
     for (const ToolButtonEntry &entry : toolButtonEntries()) {
         if (entry.toolbar != number)

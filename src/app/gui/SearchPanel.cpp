@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -85,6 +86,18 @@ QWidget *BuildLeftPanel(QWidget *parent, QToolBar *toolBar1, QToolBar *toolBar2)
     column->addWidget(toolBar1);
     column->addWidget(toolBar2);
 
+    // The search form scrolls when the window is too low to show it whole, so that nothing
+    // overlaps at the window's minimum size.
+    auto *scroll = new QScrollArea(panel);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto *form = new QWidget(scroll);
+    auto *formColumn = new QVBoxLayout(form);
+    formColumn->setContentsMargins(0, 0, 0, 0);
+    formColumn->setSpacing(4);
+
     // Database, disk path and search text.
     auto *fields = new QGridLayout;
     fields->setHorizontalSpacing(6);
@@ -116,7 +129,7 @@ QWidget *BuildLeftPanel(QWidget *parent, QToolBar *toolBar1, QToolBar *toolBar2)
     searchText->setFixedHeight(QFontMetrics(searchFont).lineSpacing() * 2 + 14);
     fields->addWidget(searchText, 2, 1, 1, 2);
     fields->setColumnStretch(1, 1);
-    column->addLayout(fields);
+    formColumn->addLayout(fields);
 
     // Scope and options.
     auto *optionsRow = new QHBoxLayout;
@@ -160,7 +173,7 @@ QWidget *BuildLeftPanel(QWidget *parent, QToolBar *toolBar1, QToolBar *toolBar2)
     mask->setVisible(false);
     options->addWidget(mask, 3, 1);
     optionsRow->addLayout(options, 1);
-    column->addLayout(optionsRow);
+    formColumn->addLayout(optionsRow);
 
     // Object kinds.
     auto *kinds = named(new QGroupBox(text("Поиск в объектах"), panel), "GroupBox1");
@@ -184,7 +197,9 @@ QWidget *BuildLeftPanel(QWidget *parent, QToolBar *toolBar1, QToolBar *toolBar2)
         kindGrid->addWidget(box, 1 + index / kKindColumns, index % kKindColumns);
         ++index;
     }
-    column->addWidget(kinds);
+    formColumn->addWidget(kinds);
+    scroll->setWidget(form);
+    column->addWidget(scroll);
 
     // Results.
     auto *resultRow = new QHBoxLayout;
@@ -202,6 +217,7 @@ QWidget *BuildLeftPanel(QWidget *parent, QToolBar *toolBar1, QToolBar *toolBar2)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->setMinimumHeight(60);
     column->addWidget(grid, 1);
     return panel;
 }

@@ -41,6 +41,13 @@ SplashWindow::SplashWindow(QWidget *parent) : QWidget(parent, Qt::SplashScreen |
     setFixedSize(705, 431);
 
     QLabel *title = label(this, "Label1", QString::fromUtf8("ПОИСК ПО БАЗАМ ДАННЫХ"), 40, true, QStringLiteral("navy"));
+    // The title keeps its 40-pixel design size unless the font at hand would run it off the picture.
+    QFont titleFont = title->font();
+    while (title->width() > width() - 48 && titleFont.pixelSize() > 20) {
+        titleFont.setPixelSize(titleFont.pixelSize() - 2);
+        title->setFont(titleFont);
+        title->adjustSize();
+    }
     title->move(24, 48);
     QLabel *word = label(this, "Label2", QString::fromUtf8("Поиск"), 21, false,
                          palette().color(QPalette::Highlight).name());
