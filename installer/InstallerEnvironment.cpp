@@ -17,7 +17,7 @@ QString absoluteXdgFolder(const QProcessEnvironment &environment, const QString 
                           const QString &fallbackUnderHome)
 {
     const QString value = environment.value(variable);
-    // The base directory specification ignores relative values.
+    // XDG base directories must be absolute; a relative value is ignored.
     if (!value.isEmpty() && QDir::isAbsolutePath(value))
         return QDir::cleanPath(value);
     return homeFolder(environment) + QLatin1Char('/') + fallbackUnderHome;
