@@ -1,5 +1,7 @@
 #include "search/ResultStore.h"
 
+#include "db/Query.h"
+
 namespace search::ResultStore {
 
 QStringList CreateTableLines()
@@ -21,6 +23,20 @@ QStringList ReadRowsLines()
                        "rows,content main_text, Description from"),
         QStringLiteral("##db_search_res"),
     };
+}
+
+void Recreate(db::Query &createQuery)
+{
+    createQuery.close();
+    createQuery.setSql(CreateTableLines());
+    createQuery.execute();
+}
+
+void Reopen(db::Query &readQuery)
+{
+    readQuery.close();
+    readQuery.setSql(ReadRowsLines());
+    readQuery.open();
 }
 
 } // namespace search::ResultStore

@@ -2,6 +2,10 @@
 
 #include <QStringList>
 
+namespace db {
+class Query;
+}
+
 namespace search {
 
 // The server-side result table ##db_search_res: a global temporary table in which the searches
@@ -16,6 +20,12 @@ QStringList CreateTableLines();
 
 // QRes: reads the table back as result rows (crdate as text dd.mm.yyyy).
 QStringList ReadRowsLines();
+
+// Runs QCreateRes on the query's connection.
+void Recreate(db::Query &createQuery);
+// Closes and reopens QRes: the rows collected so far, held on the client, so the grid keeps them
+// whatever happens to the table afterwards.
+void Reopen(db::Query &readQuery);
 
 } // namespace ResultStore
 } // namespace search
