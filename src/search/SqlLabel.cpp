@@ -1,6 +1,7 @@
 #include "search/SqlLabel.h"
 
 #include "app/Translation.h"
+#include "db/SqlText.h"
 
 namespace search {
 
@@ -15,9 +16,7 @@ QString SqlLabel(const QString &label)
         --end;
     const QString words = label.mid(begin, end - begin);
     const QString translated = words.isEmpty() ? words : app::Translate(words);
-    QString text = label.left(begin) + translated + label.mid(end);
-    text.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QStringLiteral("N'") + text + QLatin1Char('\'');
+    return db::sqlLiteral(label.left(begin) + translated + label.mid(end));
 }
 
 } // namespace search
