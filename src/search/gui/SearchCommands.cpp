@@ -1,0 +1,193 @@
+#include "search/gui/SearchCommands.h"
+
+#include "app/gui/RadioGroup.h"
+#include "app/gui/WaitCursor.h"
+#include "db/Connection.h"
+#include "db/Query.h"
+#include "search/KindFlags.h"
+#include "search/ObjectSearchBatch.h"
+#include "search/ObjectSearchRequest.h"
+#include "search/ResultRow.h"
+#include "search/Wildcards.h"
+#include "search/gui/SearchHistoryState.h"
+#include "view/RowClick.h"
+#include "view/gui/ContentPane.h"
+#include "view/gui/ResultGrid.h"
+#include "view/gui/ViewSwitch.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QTextEdit>
+
+namespace search {
+
+namespace {
+
+template <class T>
+T *control(app::MainWindow &window, const char *name)
+{
+    return window.widget<T>(QString::fromLatin1(name));
+}
+
+bool isChecked(app::MainWindow &window, const QString &name)
+{
+    auto *box = window.widget<QAbstractButton>(name);
+    return box && box->isChecked();
+}
+
+void enableIfServed(app::MainWindow &window, const char *name, bool on)
+{
+    const QString actionName = QString::fromLatin1(name);
+    if (QAction *action = window.action(actionName))
+        action->setEnabled(on && window.isClaimed(actionName));
+}
+
+} // namespace
+
+SearchCommands::SearchCommands(app::MainWindow &window) : app::CommandsBase(window)
+{
+    // The grid, the pane and the history exist from the start so that their handlers are in place.
+    view::ResultGrid::of(window);
+    view::ContentPane::of(window);
+    SearchHistoryState &history = SearchHistoryState::of(window);
+
+    connectAction(QStringLiteral("ToolButton1"), [this] { ToolButton1Click(); });
+    connectAction(QStringLiteral("N10"), [this] { ToolButton1Click(); });
+    connectAction(QStringLiteral("ToolButton5"), [&history] { history.ToolButton5Click(); });
+    connectAction(QStringLiteral("N14"), [&history] { history.ToolButton5Click(); });
+    connectAction(QStringLiteral("ToolButton6"), [&history] { history.ToolButton6Click(); });
+    connectAction(QStringLiteral("N15"), [&history] { history.ToolButton6Click(); });
+
+    if (auto *edit = control<QPlainTextEdit>(window, "Edit1")) {
+        m_edit1 = edit;
+        edit->installEventFilter(this);
+    }
+    if (auto *memo = control<QTextEdit>(window, "Memo1")) {
+        m_memoViewport = memo->viewport();
+        memo->viewport()->installEventFilter(this);
+        connect(memo, &QTextEdit::selectionChanged, this, [this] {
+            // A drag selects step by step: search once, when the button is released.
+            if (QGuiApplication::mouseButtons() != Qt::NoButton)
+                m_selectionPending = true;
+            else
+                searchSelection();
+        });
+    }
+}
+
+SearchCommands::~SearchCommands() = default;
+
+bool SearchCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit1 && event->type() == QEvent::KeyPress) {
+        if (Edit1KeyPress(static_cast<QKeyEvent *>(event)->key()))
+            return true;
+    }
+    if (watched == m_memoViewport && event->type() == QEvent::MouseButtonRelease && m_selectionPending) {
+        m_selectionPending = false;
+        searchSelection();
+    }
+    return app::CommandsBase::eventFilter(watched, event);
+}
+
+bool SearchCommands::Edit1KeyPress(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    app::RunCommand(&window(), [this] { ToolButton1Click(); });
+    return true;
+}
+
+void SearchCommands::searchSelection()
+{
+    if (m_searching || !isChecked(window(), QStringLiteral("CheckBox2")))
+        return;
+    auto *memo = control<QTextEdit>(window(), "Memo1");
+    const QString selected = memo ? memo->textCursor().selectedText() : QString();
+    if (selected.isEmpty())
+        return;
+    // selectedText marks line ends with the paragraph separator.
+    QString text = selected;
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    control<QPlainTextEdit>(window(), "Edit1")->setPlainText(text);
+    app::RunCommand(&window(), [this] { ToolButton1Click(); });
+}
+
+void SearchCommands::ToolButton1Click()
+{
+    app::MainWindow &w = window();
+    const QScopedValueRollback searching(m_searching, true);
+    view::switch2text(w);
+    w.SearchSource = QStringLiteral("MSSQL");
+    auto *scope = control<app::RadioGroup>(w, "RadioGroup1");
+    if (scope && scope->itemIndex() == 3) {
+        if (m_findTable)
+            m_findTable();
+    } else {
+        Find();
+    }
+
+    view::ResultGrid &grid = view::ResultGrid::of(w);
+    // A row whose text the search already showed (a table's columns, a column's details, a job)
+    // keeps it; the others have their source loaded from the server.
+    const QVariant name = grid.currentValue(ResultColumn::xn);
+    const QString shown = view::MainTextForPane(grid.currentValue(ResultColumn::mainText).toString());
+    if (name.isValid() && shown.isEmpty())
+        view::ContentPane::of(w).OpenContent(grid.currentValue(ResultColumn::db).toString(), name.toString());
+
+    const bool haveRows = grid.rowCount() > 0;
+    enableIfServed(w, "ToolButton19", haveRows);
+    enableIfServed(w, "Excel1", haveRows);
+    const bool haveParent = !grid.currentValue(ResultColumn::parentTable).toString().isEmpty();
+    enableIfServed(w, "ToolButton28", haveParent);
+    enableIfServed(w, "N79", haveParent);
+}
+
+void SearchCommands::Find()
+{
+    app::MainWindow &w = window();
+    RecordSearchText(w);
+    view::ContentPane &pane = view::ContentPane::of(w);
+    pane.memo()->clear();
+    app::WaitCursor wait;
+
+    auto *edit = control<QPlainTextEdit>(w, "Edit1");
+    const QString pattern = WrapInWildcards(edit->toPlainText(), isChecked(w, QStringLiteral("CheckBox1")));
+    edit->setPlainText(pattern);
+
+    if (!m_qFind)
+        m_qFind = std::make_unique<db::Query>(w.connection());
+    m_qFind->close();
+    w.connection().setCurrentDatabase(control<QComboBox>(w, "ComboBox1")->currentText());
+
+    m_qFind->setSql(BuildQFO());
+    ObjectSearchRequest request;
+    request.pattern = pattern;
+    request.database = w.connection().currentDatabase();
+    auto *scope = control<app::RadioGroup>(w, "RadioGroup1");
+    request.scope = scope ? scope->itemIndex() : 0;
+    request.allKinds = isChecked(w, QStringLiteral("RadioButton1"));
+    for (const KindFlag &flag : KindFlags())
+        request.kinds.insert(flag.parameter, isChecked(w, flag.checkBox));
+    request.createdFrom = control<QDateTimeEdit>(w, "DateTimePicker1")->dateTime();
+    request.createdTo = control<QDateTimeEdit>(w, "DateTimePicker2")->dateTime();
+    BindObjectSearchParameters(*m_qFind, request);
+
+    view::ResultGrid &grid = view::ResultGrid::of(w);
+    grid.setDataSet(m_qFind->open());
+    if (grid.rowCount() == 0) {
+        w.setStatusText(0, NotFoundStatusText(pattern));
+        return;
+    }
+    w.HighlightText = HighlightTextOf(pattern);
+    pane.showText(view::MainTextForPane(grid.currentValue(ResultColumn::mainText).toString()));
+    w.setStatusText(0, FoundStatusText(grid.rowCount()));
+}
+
+} // namespace search

@@ -1,0 +1,130 @@
+#include "view/gui/ContentPane.h"
+
+#include "app/AppPaths.h"
+#include "app/gui/Dialogs.h"
+#include "app/gui/MainWindow.h"
+#include "app/gui/WaitCursor.h"
+#include "db/Connection.h"
+#include "db/Query.h"
+#include "view/ObjectSource.h"
+
+#include <QAction>
+#include <QSaveFile>
+#include <QStringEncoder>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+
+#include <stdexcept>
+
+namespace view {
+
+ContentPane &ContentPane::of(app::MainWindow &window)
+{
+    if (auto *pane = window.findChild<ContentPane *>(QStringLiteral("ContentPane"), Qt::FindDirectChildrenOnly))
+        return *pane;
+    return *new ContentPane(window);
+}
+
+ContentPane::ContentPane(app::MainWindow &window)
+    : QObject(&window), m_window(window), m_memo(window.widget<QTextEdit>(QStringLiteral("Memo1"))),
+      m_richEdit(window.widget<QTextEdit>(QStringLiteral("RichEdit1")))
+{
+    setObjectName(QStringLiteral("ContentPane"));
+    Q_ASSERT(m_memo && m_richEdit);
+}
+
+ContentPane::~ContentPane() = default;
+
+void ContentPane::setColorizer(Colorizer colorizer)
+{
+    m_colorizer = std::move(colorizer);
+}
+
+void ContentPane::put(const QString &plainText)
+{
+    QString text = plainText;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_richEdit->document()->setPlainText(text);
+}
+
+void ContentPane::colorize()
+{
+    if (m_colorizer)
+        m_colorizer(*m_richEdit->document(), m_window.HighlightText);
+}
+
+void ContentPane::Replicate()
+{
+    QTextDocument *target = m_memo->document();
+    target->clear();
+    if (!m_richEdit->document()->isEmpty()) {
+        QTextCursor cursor(target);
+        cursor.insertFragment(QTextDocumentFragment(m_richEdit->document()));
+    }
+}
+
+void ContentPane::clearSelection()
+{
+    QTextCursor cursor = m_memo->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    m_memo->setTextCursor(cursor);
+}
+
+void ContentPane::showText(const QString &plainText)
+{
+    put(plainText);
+    colorize();
+    Replicate();
+    clearSelection();
+}
+
+void ContentPane::OpenContent(const QString &db, const QString &nm)
+{
+    if (m_window.SearchSource != QLatin1String("MSSQL"))
+        return;
+    app::WaitCursor wait;
+    if (!m_qContent)
+        m_qContent = std::make_unique<db::Query>(m_window.connection());
+    m_qContent->close();
+    m_window.connection().setCurrentDatabase(db);
+    m_qContent->setSql(ObjectSourceQueryLines());
+    m_qContent->setParameter(QStringLiteral("nm"), nm, db::ParamType::Unicode);
+    const QString source = JoinSourceChunks(m_qContent->open());
+    put(source);
+    colorize();
+    Replicate();
+    clearSelection();
+    updateFindInText(hasText());
+}
+
+bool ContentPane::hasText() const
+{
+    return !m_memo->document()->isEmpty();
+}
+
+void ContentPane::updateFindInText(bool paneHasText)
+{
+    if (QAction *findInText = m_window.action(QStringLiteral("N3")))
+        findInText->setVisible(paneHasText);
+    if (QAction *button = m_window.action(QStringLiteral("ToolButton30")))
+        button->setEnabled(paneHasText && m_window.isClaimed(QStringLiteral("ToolButton30")));
+}
+
+void ContentPane::OpenInExternalEditor()
+{
+    const QString path = app::AppPaths::besideExecutable(QStringLiteral("temp.sql"));
+    QString text = m_memo->toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    text += QStringLiteral("\r\n");
+    QStringEncoder encoder(QStringEncoder::System);
+    const QByteArray bytes = encoder.encode(text);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(QStringLiteral("Unable to write to %1: %2").arg(path, file.errorString()).toStdString());
+    app::Dialogs::openWithDefaultApplication(path);
+}
+
+} // namespace view

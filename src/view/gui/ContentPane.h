@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QTextDocument;
+class QTextEdit;
+
+namespace app {
+class MainWindow;
+}
+namespace db {
+class Query;
+}
+
+namespace view {
+
+// The content pane Memo1 and the way text reaches it: the plain text is put into the hidden
+// working box RichEdit1, coloured there (Colorize), copied with its formatting into Memo1
+// (Replicate) and shown with the caret at the start and nothing selected. Every command that
+// shows a text in the pane goes through showText (or the single steps in this order).
+//
+// One pane per main window, found with ContentPane::of.
+class ContentPane : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Colours the working document in place; the text of the last search is marked too.
+    using Colorizer = std::function<void(QTextDocument &document, const QString &highlightText)>;
+
+    static ContentPane &of(app::MainWindow &window);
+    ~ContentPane() override;
+
+    // The highlighter plugs in here. Without one the text stays uncoloured.
+    void setColorizer(Colorizer colorizer);
+
+    QTextEdit *memo() const { return m_memo; }
+    QTextEdit *workingBox() const { return m_richEdit; }
+
+    // Each line break form (CR LF, CR, LF) becomes one line.
+    void put(const QString &plainText);
+    void colorize();
+    void Replicate();
+    void clearSelection();
+    void showText(const QString &plainText);
+
+    // Loads the source of the object `nm` of database `db` from the server into the pane. Only
+    // for results of SQL Server; the connection's current database is left at `db`.
+    void OpenContent(const QString &db, const QString &nm);
+
+    bool hasText() const;
+    // N3 visible and ToolButton30 enabled exactly when the pane holds text.
+    void updateFindInText(bool paneHasText);
+
+    // Writes the pane's lines to temp.sql beside the executable (the locale's encoding, CR LF) and
+    // opens it with the application registered for SQL files.
+    void OpenInExternalEditor();
+
+private:
+    explicit ContentPane(app::MainWindow &window);
+
+    app::MainWindow &m_window;
+    QTextEdit *m_memo;
+    QTextEdit *m_richEdit;
+    Colorizer m_colorizer;
+    std::unique_ptr<db::Query> m_qContent;
+};
+
+} // namespace view

@@ -1,0 +1,309 @@
+#include "view/gui/ResultGrid.h"
+
+#include "app/Translation.h"
+#include "app/gui/CommandRunner.h"
+#include "app/gui/Dialogs.h"
+#include "app/gui/MainWindow.h"
+#include "db/Connection.h"
+#include "db/DatabaseError.h"
+#include "db/Query.h"
+#include "search/ResultRow.h"
+#include "view/SortByTitle.h"
+#include "view/gui/ContentPane.h"
+#include "view/gui/ResultGridModel.h"
+#include "view/gui/ViewSwitch.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTextEdit>
+
+#include <stdexcept>
+
+namespace view {
+
+namespace col = search::ResultColumn;
+
+namespace {
+
+const QString kGridHint = QStringLiteral(
+    "Дважды кликните на таблице, чтобы посмотреть ее поля. Удерживайте при этом Control чтобы посмотреть индексы.");
+
+QString textOf(const QVariant &value)
+{
+    return value.isValid() ? value.toString() : QString();
+}
+
+} // namespace
+
+ResultGrid &ResultGrid::of(app::MainWindow &window)
+{
+    if (auto *grid = window.findChild<ResultGrid *>(QStringLiteral("ResultGrid"), Qt::FindDirectChildrenOnly))
+        return *grid;
+    return *new ResultGrid(window);
+}
+
+ResultGrid::ResultGrid(app::MainWindow &window)
+    : QObject(&window), m_window(window), m_view(window.widget<QTableView>(QStringLiteral("DBGrid1"))),
+      m_model(new ResultGridModel(this))
+{
+    setObjectName(QStringLiteral("ResultGrid"));
+    Q_ASSERT(m_view);
+    m_view->setModel(m_model);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setTabKeyNavigation(true);
+    m_view->setShowGrid(true);
+    m_view->setWordWrap(false);
+    m_view->verticalHeader()->setVisible(true);
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 4);
+    QHeaderView *titles = m_view->horizontalHeader();
+    titles->setSectionsClickable(true);
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setHighlightSections(false);
+    titles->setCursor(Qt::PointingHandCursor); // the hand over the titles only: they sort
+    const auto &columns = ResultGridModel::columns();
+    for (int i = 0; i < columns.size(); ++i)
+        m_view->setColumnWidth(i, columns.at(i).width);
+
+    connect(titles, &QHeaderView::sectionClicked, this, [this](int column) {
+        app::RunCommand(&m_window, [&] { DBGrid1TitleClick(column); });
+    });
+    connect(m_view, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        app::RunCommand(&m_window, [&] { DBGrid1CellClick(index); });
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid() && m_model->hasDataSet())
+                    m_model->dataSet().setRecordNo(current.row());
+            });
+}
+
+void ResultGrid::setDataSet(const db::ResultSet &rows)
+{
+    m_model->setDataSet(rows);
+    m_model->dataSet().first();
+    if (m_model->rowCount() > 0)
+        m_view->setCurrentIndex(m_model->index(0, 0));
+    if (auto *mainText = m_window.widget<QTextEdit>(QStringLiteral("DBRichEdit1")))
+        mainText->setPlainText(textOf(currentValue(col::mainText)));
+}
+
+bool ResultGrid::hasDataSet() const
+{
+    return m_model->hasDataSet();
+}
+
+int ResultGrid::rowCount() const
+{
+    return m_model->hasDataSet() ? m_model->dataSet().rowCount() : 0;
+}
+
+QVariant ResultGrid::currentValue(const QString &field) const
+{
+    const db::ResultSet &rows = m_model->dataSet();
+    if (!m_model->hasDataSet() || rows.eof() || rows.fieldIndex(field) < 0)
+        return {};
+    return rows.value(rows.recordNo(), field);
+}
+
+ResultRowValues ResultGrid::currentRow() const
+{
+    return {textOf(currentValue(col::xt)), textOf(currentValue(col::xn)), textOf(currentValue(col::db)),
+            textOf(currentValue(col::parentTable)), currentValue(col::mainText)};
+}
+
+void ResultGrid::DBGrid1TitleClick(int column)
+{
+    if (!m_model->hasDataSet() || column < 0 || column >= m_model->columnCount())
+        return;
+    m_model->setBoldColumn(column);
+    m_sortedColumn = column;
+    const QString field = ResultGridModel::columns().at(column).field;
+    if (m_model->dataSet().fieldIndex(field) < 0)
+        return;
+    m_model->setSortText(NextSortText(m_model->dataSet().sortText(), field, false));
+    const QModelIndex current = m_view->currentIndex();
+    if (current.isValid())
+        m_model->dataSet().setRecordNo(current.row());
+}
+
+void ResultGrid::setEnabled(const QString &name, bool on)
+{
+    // Commands of features that are not built stay off whatever the row.
+    if (QAction *action = m_window.action(name))
+        action->setEnabled(on && m_window.isClaimed(name));
+}
+
+void ResultGrid::setVisible(const QString &name, bool on)
+{
+    if (QAction *action = m_window.action(name))
+        action->setVisible(on);
+}
+
+void ResultGrid::applyFirstGroup(const FirstCommandGroup &group)
+{
+    setEnabled(QStringLiteral("ToolButton8"), group.showTableContents);
+    setEnabled(QStringLiteral("ToolButton28"), group.findBaseTable);
+    setEnabled(QStringLiteral("N79"), group.findBaseTable);
+    setVisible(QStringLiteral("miTop100"), group.top100Values);
+    setEnabled(QStringLiteral("ToolButton25"), group.top100Values);
+    setVisible(QStringLiteral("N2"), group.baseTableItem);
+    setVisible(QStringLiteral("N1"), group.copyName);
+    setEnabled(QStringLiteral("tbNote"), group.note);
+}
+
+void ResultGrid::applySecondGroup(const FirstCommandGroup &first, const SecondCommandGroup &second)
+{
+    setEnabled(QStringLiteral("N33"), second.fieldCommands);
+    setEnabled(QStringLiteral("N48"), second.fieldCommands);
+    setEnabled(QStringLiteral("ToolButton8"), first.showTableContents);
+    setEnabled(QStringLiteral("ToolButton28"), first.findBaseTable);
+    setEnabled(QStringLiteral("N79"), first.findBaseTable);
+    m_view->setToolTip(second.gridHint ? app::Translate(kGridHint) : QString());
+    setVisible(QStringLiteral("N4"), second.compareTables);
+    setEnabled(QStringLiteral("N31"), second.compareTables);
+    setEnabled(QStringLiteral("N47"), second.compareTables);
+    setVisible(QStringLiteral("N82"), second.compareTables);
+    setEnabled(QStringLiteral("N46"), second.tableCommands);
+    setEnabled(QStringLiteral("N30"), second.tableCommands);
+    setEnabled(QStringLiteral("N51"), second.tableCommands);
+    setVisible(QStringLiteral("N52"), second.noteItem);
+}
+
+// Rows of a linked MySQL server; returns false when the click ends here.
+bool ResultGrid::applyLinkedMySql(const RowClickPlan &plan, const ResultRowValues &row)
+{
+    ContentPane &pane = ContentPane::of(m_window);
+    switch (plan.linkedMySql) {
+    case LinkedMySqlAction::None:
+        return true;
+    case LinkedMySqlAction::UserPrivileges: {
+        switch2text(m_window);
+        // Shown as it is: one privilege a line, not coloured.
+        QString privileges = textOf(row.mainText);
+        privileges.replace(QLatin1Char(' '), QLatin1Char('\n'));
+        pane.memo()->setPlainText(app::Translate(QStringLiteral("Привилегии пользователя:")) + QLatin1Char('\n') +
+                                  privileges);
+        return false;
+    }
+    case LinkedMySqlAction::Nothing:
+        return false;
+    case LinkedMySqlAction::Trigger:
+        switch2text(m_window);
+        pane.showText(textOf(row.mainText));
+        setVisible(QStringLiteral("N2"), plan.first.baseTableItem);
+        setVisible(QStringLiteral("N1"), plan.first.copyName);
+        return false;
+    case LinkedMySqlAction::RoutineText:
+    case LinkedMySqlAction::QueryContent: {
+        static const QRegularExpression carriageReturn(QStringLiteral("&#x0D;"),
+                                                       QRegularExpression::CaseInsensitiveOption);
+        QString text;
+        bool haveText = false;
+        if (plan.linkedMySql == LinkedMySqlAction::RoutineText) {
+            haveText = row.mainText.isValid();
+            text = textOf(row.mainText);
+        } else if (m_contentQuery) {
+            try {
+                db::Query qContent(m_window.connection());
+                qContent.setSql(m_contentQuery(row));
+                const db::ResultSet &result = qContent.open();
+                const int a = result.fieldIndex(QStringLiteral("a"));
+                if (a >= 0 && result.rowCount() > 0)
+                    text = result.value(0, a).toString();
+                haveText = true;
+            } catch (const db::DatabaseError &error) {
+                app::Dialogs::error(&m_window, app::Translate(QStringLiteral("При выполнеии запроса возникла ошибка в классе ")) +
+                                                   error.className() + QStringLiteral("\r\n") +
+                                                   app::Translate(QStringLiteral("Сообщение об ошибке: ")) +
+                                                   error.message());
+            }
+        }
+        if (haveText) {
+            pane.put(text.replace(carriageReturn, QStringLiteral("\r")));
+            pane.colorize();
+            pane.Replicate();
+            pane.clearSelection();
+            switch2text(m_window);
+        }
+        setVisible(QStringLiteral("N2"), plan.first.baseTableItem);
+        setVisible(QStringLiteral("N1"), plan.first.copyName);
+        return true;
+    }
+    }
+    return true;
+}
+
+void ResultGrid::loadFileRow(const ResultRowValues &row)
+{
+    if (m_fileLoader) {
+        m_fileLoader(row);
+        return;
+    }
+    auto *folderBox = m_window.widget<QLineEdit>(QStringLiteral("Edit3"));
+    const QString folder = QDir::cleanPath(folderBox ? folderBox->text() : QString());
+    const QString path = QDir::cleanPath(folder + QLatin1Char('/') + row.xn);
+    // The name comes from the shared result table: a file outside the searched folder is not read.
+    if (!path.startsWith(folder + QLatin1Char('/')))
+        throw std::runtime_error(QStringLiteral("Not a file of the searched folder: %1").arg(path).toStdString());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Cannot open file %1: %2").arg(path, file.errorString()).toStdString());
+    ContentPane::of(m_window).showText(app::DecodeTextFile(file.readAll()));
+}
+
+void ResultGrid::DBGrid1CellClick(const QModelIndex &index)
+{
+    if (index.isValid() && m_model->hasDataSet())
+        m_model->dataSet().setRecordNo(index.row());
+    ContentPane &pane = ContentPane::of(m_window);
+
+    RowClickInput input;
+    input.hasDataSet = m_model->hasDataSet();
+    input.recordCount = rowCount();
+    input.row = currentRow();
+    input.linkedMySqlServers = m_window.LinkedMySqlServers;
+    input.paneHasText = pane.hasText();
+    const RowClickPlan plan = PlanRowClick(input);
+    if (auto *mainText = m_window.widget<QTextEdit>(QStringLiteral("DBRichEdit1")))
+        mainText->setPlainText(textOf(input.row.mainText));
+
+    applyFirstGroup(plan.first);
+    if (!applyLinkedMySql(plan, input.row))
+        return;
+    if (plan.updateFindInText)
+        pane.updateFindInText(plan.findInText);
+
+    switch (plan.pane) {
+    case PaneAction::None:
+        return;
+    case PaneAction::DiskFile:
+        loadFileRow(input.row);
+        return;
+    case PaneAction::KeepPane:
+        switch2text(m_window);
+        pane.put(QString());
+        return;
+    case PaneAction::ShowText:
+        switch2text(m_window);
+        pane.put(plan.paneText);
+        pane.colorize();
+        break;
+    case PaneAction::OpenContent:
+        switch2text(m_window);
+        pane.put(QString());
+        pane.OpenContent(input.row.db, input.row.xn);
+        break;
+    }
+    pane.Replicate();
+    pane.clearSelection();
+    applySecondGroup(plan.first, plan.second);
+}
+
+} // namespace view

@@ -1,0 +1,113 @@
+#include "view/gui/TableView.h"
+
+#include "app/gui/CommandRunner.h"
+#include "app/gui/Dialogs.h"
+#include "app/gui/MainWindow.h"
+#include "view/SortByTitle.h"
+#include "view/gui/TableViewModel.h"
+#include "view/gui/ViewSwitch.h"
+
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTableView>
+#include <QUrl>
+
+namespace view {
+
+TableView &TableView::of(app::MainWindow &window)
+{
+    if (auto *table = window.findChild<TableView *>(QStringLiteral("TableView"), Qt::FindDirectChildrenOnly))
+        return *table;
+    return *new TableView(window);
+}
+
+TableView::TableView(app::MainWindow &window)
+    : QObject(&window), m_window(window), m_view(window.widget<QTableView>(QStringLiteral("DBGrid2"))),
+      m_model(new TableViewModel(this))
+{
+    setObjectName(QStringLiteral("TableView"));
+    Q_ASSERT(m_view);
+    m_view->setModel(m_model);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setTabKeyNavigation(true);
+    m_view->setWordWrap(false);
+    m_view->verticalHeader()->setVisible(true);
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView *titles = m_view->horizontalHeader();
+    titles->setSectionsClickable(true);
+    titles->setHighlightSections(false);
+    titles->setCursor(Qt::PointingHandCursor);
+    connect(titles, &QHeaderView::sectionClicked, this, [this](int column) {
+        app::RunCommand(&m_window, [&] { DBGrid2TitleClick(column); });
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid() && m_attached)
+                    m_model->resultSet().setRecordNo(current.row());
+            });
+    m_view->installEventFilter(this);
+}
+
+void TableView::setDataSet(const db::ResultSet &rows)
+{
+    m_model->setResultSet(rows);
+    m_model->setBoldColumn(-1);
+    m_attached = true;
+    if (m_model->rowCount() > 0)
+        m_view->setCurrentIndex(m_model->index(0, 0));
+}
+
+void TableView::show(const db::ResultSet &rows)
+{
+    setDataSet(rows);
+    switch2table(m_window);
+}
+
+void TableView::setColumnWidth(int column, int width)
+{
+    m_view->setColumnWidth(column, width);
+}
+
+void TableView::DBGrid2TitleClick(int column)
+{
+    if (!m_attached || column < 0 || column >= m_model->columnCount())
+        return;
+    m_model->setBoldColumn(column);
+    m_sortedColumn = column;
+    const QString field = m_model->resultSet().columnName(column);
+    m_model->setSortText(NextSortText(m_model->sortText(), field, true));
+}
+
+void TableView::DBGrid2KeyUp(int key)
+{
+    if (key != Qt::Key_F1 || !m_attached || m_model->columnCount() < 10)
+        return;
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid())
+        return;
+    const QString text = m_model->data(m_model->index(current.row(), 9), Qt::DisplayRole).toString();
+    if (!text.contains(QLatin1String("http")))
+        return;
+    // Only a web address is handed on: the cell's text comes from the server, and anything else
+    // (a local file, a program) must not be opened by a key press.
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return;
+    if (app::Dialogs::hasResponder())
+        app::Dialogs::openWithDefaultApplication(url.toString());
+    else
+        QDesktopServices::openUrl(url);
+}
+
+bool TableView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        app::RunCommand(&m_window, [&] { DBGrid2KeyUp(key); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace view
