@@ -79,8 +79,12 @@ ResultGrid::ResultGrid(app::MainWindow &window)
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
-                if (current.isValid() && m_model->hasDataSet())
-                    m_model->dataSet().setRecordNo(current.row());
+                if (!current.isValid() || !m_model->hasDataSet())
+                    return;
+                m_model->dataSet().setRecordNo(current.row());
+                // DBRichEdit1 follows the current row's main_text, as a data-bound box does.
+                if (auto *mainText = m_window.widget<QTextEdit>(QStringLiteral("DBRichEdit1")))
+                    mainText->setPlainText(textOf(currentValue(col::mainText)));
             });
 }
 
