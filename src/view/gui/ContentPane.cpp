@@ -7,6 +7,7 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "view/ObjectSource.h"
+#include "view/gui/ColorizeCommands.h"
 
 #include <QAction>
 #include <QSaveFile>
@@ -53,6 +54,8 @@ void ContentPane::colorize()
 {
     if (m_colorizer)
         m_colorizer(*m_richEdit->document(), m_window.HighlightText);
+    else
+        Colorize(m_window);
 }
 
 void ContentPane::Replicate()

@@ -35,7 +35,8 @@ public:
     static ContentPane &of(app::MainWindow &window);
     ~ContentPane() override;
 
-    // The highlighter plugs in here. Without one the text stays uncoloured.
+    // Replaces the SQL highlighter of the "Подсветка" menu settings (Colorize) by another
+    // colouring, e.g. none; an empty function restores the highlighter.
     void setColorizer(Colorizer colorizer);
 
     QTextEdit *memo() const { return m_memo; }
