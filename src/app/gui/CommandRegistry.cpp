@@ -3,9 +3,11 @@
 #include "app/gui/MainWindow.h"
 #include "connection/gui/ServerCommands.h"
 #include "notes/gui/ContextCompareCommands.h"
+#include "search/gui/SearchCommands.h"
 #include "toolbars/gui/ToolbarCommands.h"
 #include "view/gui/ColorizeCommands.h"
 #include "view/gui/FindCommands.h"
+#include "view/gui/ViewCommands.h"
 
 namespace app {
 
@@ -14,6 +16,8 @@ void CreateRegisteredCommands(MainWindow &window)
     // One line per subsystem: new <subsystem>::<Name>Commands(window);
     new connection::ServerCommands(window);
     new toolbars::ToolbarCommands(window);
+    new search::SearchCommands(window);
+    new view::ViewCommands(window);
     new view::ColorizeCommands(window);
     new view::FindCommands(window);
     new notes::ContextCompareCommands(window);
