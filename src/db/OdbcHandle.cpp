@@ -57,12 +57,18 @@ void OdbcHandle::check(SQLRETURN rc, const char *what) const
         return;
     if (rc == SQL_INVALID_HANDLE)
         throw DatabaseError(QStringLiteral("%1: invalid ODBC handle").arg(QLatin1String(what)));
-    const QList<DiagnosticRecord> records = diagnostics();
+    QList<DiagnosticRecord> records = diagnostics();
     if (auto error = makeDatabaseError(records))
         error->raise();
-    if (rc == SQL_ERROR)
-        throw DatabaseError(
-            QStringLiteral("%1 failed without a message from the driver").arg(QLatin1String(what)));
+    if (rc != SQL_ERROR)
+        return;
+    // the call failed although the driver gave only informational states
+    for (DiagnosticRecord &record : records)
+        record.sqlState = QStringLiteral("HY000");
+    if (auto error = makeDatabaseError(records))
+        error->raise();
+    throw DatabaseError(
+        QStringLiteral("%1 failed without a message from the driver").arg(QLatin1String(what)));
 }
 
 QList<DiagnosticRecord> readDiagnostics(SQLSMALLINT type, SQLHANDLE handle)
@@ -89,7 +95,7 @@ QList<DiagnosticRecord> readDiagnostics(SQLSMALLINT type, SQLHANDLE handle)
         record.nativeError = int(native);
         record.message = QString::fromUtf16(reinterpret_cast<const char16_t *>(text.data()),
                                             std::min<qsizetype>(length, qsizetype(text.size()) - 1));
-        records.append(record);
+        records.append(normalizedDriverRecord(record));
     }
     return records;
 }

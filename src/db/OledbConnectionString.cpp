@@ -240,9 +240,12 @@ QString odbcValue(const QString &value)
     }
     if (!needsBraces)
         return value;
-    QString quoted = value;
-    quoted.replace(QLatin1Char('}'), QLatin1String("}}"));
-    return QLatin1Char('{') + quoted + QLatin1Char('}');
+    // FreeTDS reads a braced value up to the "}" that ends the attribute (followed by ";" or the end)
+    // and takes "}}" literally, so braces inside stay single; "};" inside cannot be written at all
+    if (value.contains(QLatin1String("};")))
+        throw DatabaseError(QStringLiteral("A value of the connection string holds \"};\", which the FreeTDS "
+                                           "driver cannot take"));
+    return QLatin1Char('{') + value + QLatin1Char('}');
 }
 
 } // namespace db

@@ -54,8 +54,8 @@ private:
 // Parses "host", "host,port", "host\instance", "tcp:host,port", "(local)" and ".".
 ServerAddress parseDataSource(const QString &dataSource);
 
-// An ODBC connection string value, enclosed in braces with "}" doubled when it holds characters
-// that would end or change the attribute.
+// An ODBC connection string value as FreeTDS reads it: enclosed in braces when it holds characters
+// that would end or change the attribute. Throws DatabaseError for a value holding "};".
 QString odbcValue(const QString &value);
 
 } // namespace db

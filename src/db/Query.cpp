@@ -23,17 +23,30 @@ QString parameterKey(const QString &name)
 class ErrorCollector
 {
 public:
-    void add(const QList<DiagnosticRecord> &records)
+    // failed: the call returned SQL_ERROR, so its records describe an error even when the driver
+    // gave them an informational state
+    void add(const QList<DiagnosticRecord> &records, bool failed = false)
     {
+        bool added = false;
         for (const DiagnosticRecord &record : records) {
             if (isInformational(record))
                 continue;
-            m_records.append(record);
-            if (record.sqlState.startsWith(QLatin1String("08")) ||
-                record.sqlState == QLatin1String("HY008") || record.sqlState == QLatin1String("HYT00") ||
-                record.sqlState == QLatin1String("HYT01"))
-                m_fatal = true;
+            add(record);
+            added = true;
         }
+        if (failed && !added) {
+            for (DiagnosticRecord record : records) {
+                record.sqlState = QStringLiteral("HY000");
+                add(record);
+            }
+        }
+    }
+    void add(const DiagnosticRecord &record)
+    {
+        m_records.append(record);
+        if (isConnectionFailure(record) || record.sqlState == QLatin1String("HY008") ||
+            record.sqlState == QLatin1String("HYT00") || record.sqlState == QLatin1String("HYT01"))
+            m_fatal = true;
     }
     bool isEmpty() const { return m_records.isEmpty(); }
     bool fatal() const { return m_fatal; }
@@ -165,7 +178,7 @@ Query::Outcome Query::run(bool fetchFirstResult)
             if (rc == SQL_INVALID_HANDLE)
                 throw DatabaseError(QStringLiteral("The statement handle became invalid"));
             if (rc == SQL_ERROR || rc == SQL_SUCCESS_WITH_INFO)
-                errors.add(statement.diagnostics());
+                errors.add(statement.diagnostics(), rc == SQL_ERROR);
             if (errors.fatal())
                 break;
             if (rc == SQL_ERROR) {

@@ -63,6 +63,11 @@ private slots:
                                          "HYT00", 0, "[FreeTDS][SQL Server]Query timeout expired")}
                                   << "TimeoutError"
                                   << "HYT00" << 0 << "Query timeout expired";
+        QTest::newRow("time-out cancels the statement")
+            << QList<DiagnosticRecord>{rec("HYT00", 0, "[FreeTDS][SQL Server]Timeout expired"),
+                                       rec("HY008", 0, "[FreeTDS][SQL Server]Operation was cancelled")}
+            << "TimeoutError"
+            << "HYT00" << 0 << "Timeout expired\nOperation was cancelled";
         QTest::newRow("cancel") << QList<DiagnosticRecord>{rec("HY008", 0,
                                                                "[FreeTDS][SQL Server]Operation canceled")}
                                 << "CancelledError"
@@ -94,6 +99,31 @@ private slots:
         } catch (const db::DatabaseError &raised) {
             QCOMPARE(raised.className(), className);
         }
+    }
+
+    void driverRecords_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("native");
+        QTest::addColumn<QString>("normalized");
+        QTest::addColumn<bool>("connectionFailure");
+        QTest::newRow("unexpected EOF") << "01000" << 20017 << "08S01" << true;
+        QTest::newRow("read failed") << "01000" << 20004 << "08S01" << true;
+        QTest::newRow("print stays informational") << "01000" << 0 << "01000" << false;
+        QTest::newRow("unknown database in USE") << "08004" << 911 << "08004" << false;
+        QTest::newRow("link failure") << "08S01" << 0 << "08S01" << true;
+    }
+    void driverRecords()
+    {
+        QFETCH(QString, state);
+        QFETCH(int, native);
+        QFETCH(QString, normalized);
+        QFETCH(bool, connectionFailure);
+        const DiagnosticRecord record = db::normalizedDriverRecord({state, native, QStringLiteral("text")});
+        QCOMPARE(record.sqlState, normalized);
+        QCOMPARE(db::isConnectionFailure(record), connectionFailure);
+        const auto error = db::makeDatabaseError({record});
+        QCOMPARE(error && error->className() == QLatin1String("ConnectionError"), connectionFailure);
     }
 
     void onlyInformationalIsNoError()

@@ -80,7 +80,7 @@ private slots:
         const OledbConnectionString cs(QStringLiteral(
             "Data Source=h;Initial Catalog=a;Use Encryption for Data=True;User ID=u;Password="));
         const QString odbc = cs.toOdbc(QStringLiteral("FreeTDS"), QStringLiteral("b}c"));
-        QVERIFY2(odbc.contains(QStringLiteral(";DATABASE={b}}c};")), qPrintable(odbc));
+        QVERIFY2(odbc.contains(QStringLiteral(";DATABASE={b}c};")), qPrintable(odbc));
         QVERIFY2(odbc.endsWith(QStringLiteral(";Encryption=require")), qPrintable(odbc));
         QVERIFY2(odbc.contains(QStringLiteral(";PWD=;")), qPrintable(odbc));
     }
@@ -146,8 +146,10 @@ private slots:
                                << "abc";
         QTest::newRow("semicolon") << "a;b"
                                    << "{a;b}";
-        QTest::newRow("closing brace doubled") << "a}b"
-                                               << "{a}}b}";
+        QTest::newRow("closing brace kept single") << "a}b"
+                                                   << "{a}b}";
+        QTest::newRow("closing brace at the end") << "ab}"
+                                                  << "{ab}}";
         QTest::newRow("opening brace") << "{a"
                                        << "{{a}";
         QTest::newRow("equals") << "a=b"
@@ -162,6 +164,11 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, expected);
         QCOMPARE(db::odbcValue(value), expected);
+    }
+
+    void valueThatFreeTdsCannotReadIsRefused()
+    {
+        QVERIFY_THROWS_EXCEPTION(db::DatabaseError, db::odbcValue(QStringLiteral("a};b")));
     }
 };
 
