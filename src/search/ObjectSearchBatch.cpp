@@ -145,9 +145,10 @@ QStringList ObjectsBranch(ObjectBatchVariant variant)
         lines << columnListLines(variant);
         lines << u"  else sc.text end) main_text,"_s;
     } else {
+        // Other objects get an empty text, not NULL: selecting their row loads the source.
         lines << u"  case when so.xtype = 'U' then"_s;
         lines << columnListLines(variant);
-        lines << u"  else null end main_text,"_s;
+        lines << u"  else '' end main_text,"_s;
     }
     lines << descriptionLines();
     lines << u"from syscomments sc right join sysobjects so on sc.id = so.id"_s;

@@ -43,7 +43,7 @@ select distinct @db db,
       + ' ' + isnull(N'Значение по умолчанию: ' + convert(nvarchar(4000), c.COLUMN_DEFAULT), '')
       + ' ' + N'Обязательное поле: ' + case when isnull(c.is_nullable, 'NO') = 'Yes' then N'Нет' else N'Да' end
       from INFORMATION_SCHEMA.columns c where c.Table_name = so.name for xml path('')), 1, 1, '')
-  else null end main_text,
+  else '' end main_text,
   case when charindex('Description:', (select sc2.text as 'data()' from syscomments sc2 where sc2.id = so.id for xml path(''))) > 0 then
     replace(replace(ltrim(convert(nvarchar(100), substring((select sc2.text as 'data()' from syscomments sc2 where sc2.id = so.id for xml path('')), charindex('Description:', (select sc2.text as 'data()' from syscomments sc2 where sc2.id = so.id for xml path(''))) + 12,
       charindex('--', (select sc2.text as 'data()' from syscomments sc2 where sc2.id = so.id for xml path('')) + '--', charindex('Description:', (select sc2.text as 'data()' from syscomments sc2 where sc2.id = so.id for xml path('')))) - charindex('Description:', (select sc2.text as 'data()' from syscomments sc2 where sc2.id = so.id for xml path(''))) - 12))),
