@@ -36,7 +36,18 @@ QString Translate(const QString &source)
 {
     const TranslationDictionary &dictionary = translationDictionary();
     const auto found = dictionary.constFind(source);
-    return found == dictionary.constEnd() ? source : found.value();
+    if (found != dictionary.constEnd())
+        return found.value();
+    // Language files store their keys trimmed, so a text built with blanks around it ("Сервер: ")
+    // is looked up without them and gets its blanks back.
+    const QString key = trimBlanksAndControls(source);
+    if (key.size() == source.size() || key.isEmpty())
+        return source;
+    const auto trimmedFound = dictionary.constFind(key);
+    if (trimmedFound == dictionary.constEnd())
+        return source;
+    const qsizetype leading = source.indexOf(key);
+    return source.left(leading) + trimmedFound.value() + source.mid(leading + key.size());
 }
 
 QString DecodeTextFile(const QByteArray &bytes)

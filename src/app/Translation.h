@@ -16,7 +16,8 @@ using TTranslateFunc = std::function<QString(const QString &)>;
 
 TranslationDictionary &translationDictionary();
 
-// The translation of the source text, or the text itself when the language file has none.
+// The translation of the source text, or the text itself when the language file has none. A text
+// with blanks around it is translated by its trimmed form, keeping the blanks (keys are trimmed).
 // An entry with an empty translation yields the empty string.
 QString Translate(const QString &source);
 

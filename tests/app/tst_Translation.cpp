@@ -55,6 +55,17 @@ private Q_SLOTS:
         QCOMPARE(Translate(QStringLiteral("Нет такого")), QStringLiteral("Нет такого"));
     }
 
+    void textsWithBlanksAroundThemAreTranslatedWithTheirBlanks()
+    {
+        translationDictionary() = {{QStringLiteral("Сервер:"), QStringLiteral("Server:")},
+                                   {QStringLiteral("Пусто"), QString()}};
+        QCOMPARE(Translate(QStringLiteral("Сервер:")), QStringLiteral("Server:"));
+        QCOMPARE(Translate(QStringLiteral(" Сервер: ")), QStringLiteral(" Server: "));
+        QCOMPARE(Translate(QStringLiteral("Пусто ")), QStringLiteral(" "));
+        QCOMPARE(Translate(QStringLiteral("Нет: ")), QStringLiteral("Нет: "));
+        QCOMPARE(Translate(QStringLiteral("  ")), QStringLiteral("  "));
+    }
+
     void missingFileEmptiesTheDictionary()
     {
         translationDictionary().insert(QStringLiteral("a"), QStringLiteral("b"));
