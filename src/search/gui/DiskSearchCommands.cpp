@@ -1,0 +1,221 @@
+#include "search/gui/DiskSearchCommands.h"
+
+#include "app/Translation.h"
+#include "app/gui/Dialogs.h"
+#include "app/gui/RadioGroup.h"
+#include "app/gui/WaitCursor.h"
+#include "db/Query.h"
+#include "search/DiskFileError.h"
+#include "search/DiskFileText.h"
+#include "search/DiskScriptSearchRun.h"
+#include "search/ObjectSearchRequest.h"
+#include "search/ResultRow.h"
+#include "search/ResultStore.h"
+#include "search/gui/SearchHistoryState.h"
+#include "view/gui/ContentPane.h"
+#include "view/gui/ResultGrid.h"
+#include "view/gui/ViewSwitch.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTableView>
+#include <QTextEdit>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace search {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <class T> T *control(app::MainWindow &window, const QString &name)
+{
+    return window.widget<T>(name);
+}
+
+void enableIfServed(app::MainWindow &window, const QString &name, bool on)
+{
+    if (QAction *action = window.action(name))
+        action->setEnabled(on && window.isClaimed(name));
+}
+
+// The message of the general error display for a file the search could not read.
+std::runtime_error fileError(const DiskFileError &error)
+{
+    const QString text =
+        app::Translate(u"Не удалось прочитать файл"_s) + u" "_s + error.path() + u": "_s + error.reason();
+    return std::runtime_error(text.toStdString());
+}
+
+// ProgressBar1 in percent while the files are searched; hidden again on every way out.
+class ProgressShown
+{
+public:
+    explicit ProgressShown(QProgressBar *bar) : m_bar(bar)
+    {
+        if (!m_bar)
+            return;
+        m_bar->setRange(0, 100);
+        m_bar->setValue(0);
+        m_bar->setVisible(true);
+    }
+    ~ProgressShown()
+    {
+        if (m_bar)
+            m_bar->setVisible(false);
+    }
+    ProgressShown(const ProgressShown &) = delete;
+    ProgressShown &operator=(const ProgressShown &) = delete;
+
+private:
+    QProgressBar *m_bar;
+};
+
+} // namespace
+
+void ShowResultTable(app::MainWindow &window, db::Query &qRes)
+{
+    qRes.close();
+    qRes.setSql(ResultStore::ReadRowsLines());
+    view::ResultGrid::of(window).setDataSet(qRes.open());
+}
+
+DiskSearchCommands::DiskSearchCommands(app::MainWindow &window) : app::CommandsBase(window)
+{
+    setObjectName(u"DiskSearchCommands"_s);
+    connectAction(u"ToolButton18"_s, [this] { ToolButton18Click(); });
+    connectAction(u"N49"_s, [this] { N49Click(); });
+    if (auto *button = control<QAbstractButton>(window, u"Button6"_s)) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this] { app::RunCommand(&this->window(), [this] { Button6Click(); }); });
+    }
+    if (auto *edit = control<QLineEdit>(window, u"Edit3"_s)) {
+        m_edit3 = edit;
+        edit->installEventFilter(this);
+    }
+    view::ResultGrid &grid = view::ResultGrid::of(window);
+    grid.setFileRowLoader([this](const view::ResultRowValues &row) { loadFileRow(row.xn); });
+    connect(grid.view(), &QTableView::doubleClicked, this,
+            [this] { app::RunCommand(&this->window(), [this] { openFileRow(); }); });
+}
+
+DiskSearchCommands::~DiskSearchCommands() = default;
+
+DiskSearchCommands *DiskSearchCommands::of(app::MainWindow &window)
+{
+    return window.findChild<DiskSearchCommands *>(u"DiskSearchCommands"_s, Qt::FindDirectChildrenOnly);
+}
+
+bool DiskSearchCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit3 && event->type() == QEvent::MouseButtonPress)
+        app::RunCommand(&window(), [this] { Button6Click(); });
+    return app::CommandsBase::eventFilter(watched, event);
+}
+
+QString DiskSearchCommands::folder() const
+{
+    auto *edit = control<QLineEdit>(window(), u"Edit3"_s);
+    return edit ? edit->text() : QString();
+}
+
+void DiskSearchCommands::Button6Click()
+{
+    const QString chosen =
+        app::Dialogs::folder(&window(), app::Translate(u"Выберите каталог для поиска на диске:"_s));
+    if (chosen.isEmpty())
+        return;
+    if (auto *edit = control<QLineEdit>(window(), u"Edit3"_s))
+        edit->setText(chosen);
+}
+
+void DiskSearchCommands::ToolButton18Click()
+{
+    app::MainWindow &w = window();
+    // Without a folder the search would walk the whole file system.
+    if (folder().trimmed().isEmpty()) {
+        app::Dialogs::information(&w, app::Translate(u"Не задан путь для поиска на диске"_s));
+        return;
+    }
+    w.SearchSource = u"MSSQL"_s;
+    view::switch2text(w);
+    RecordSearchText(w);
+    view::ContentPane::of(w).memo()->clear();
+    app::WaitCursor wait;
+
+    db::Query createRes(w.connection());
+    createRes.setSql(ResultStore::CreateTableLines());
+    createRes.execute();
+    Button7Click();
+
+    view::ResultGrid &grid = view::ResultGrid::of(w);
+    const int rows = grid.rowCount();
+    enableIfServed(w, u"ToolButton19"_s, rows > 0);
+    enableIfServed(w, u"Excel1"_s, rows > 0);
+    auto *edit1 = control<QPlainTextEdit>(w, u"Edit1"_s);
+    w.setStatusText(0, rows > 0 ? FoundStatusText(rows)
+                                : NotFoundStatusText(edit1 ? edit1->toPlainText() : QString()));
+}
+
+void DiskSearchCommands::Button7Click()
+{
+    app::MainWindow &w = window();
+    DiskScriptSearchRequest request;
+    auto *edit1 = control<QPlainTextEdit>(w, u"Edit1"_s);
+    request.needle = DiskSearchNeedle(edit1 ? edit1->toPlainText() : QString());
+    auto *scope = control<app::RadioGroup>(w, u"RadioGroup1"_s);
+    request.scope = scope ? scope->itemIndex() : 0;
+    request.from = control<QDateTimeEdit>(w, u"DateTimePicker1"_s)->dateTime();
+    request.to = control<QDateTimeEdit>(w, u"DateTimePicker2"_s)->dateTime();
+
+    auto *bar = control<QProgressBar>(w, u"ProgressBar1"_s);
+    {
+        const ProgressShown shown(bar);
+        // The scan runs on worker threads; this thread keeps the window painting meanwhile.
+        auto progress = [bar](qsizetype done, qsizetype total) {
+            if (bar && total > 0)
+                bar->setValue(int(std::lround(double(done) * 100 / double(total))));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+        try {
+            RunDiskScriptSearch(w.connection(), folder(), request, progress);
+        } catch (const DiskFileError &error) {
+            throw fileError(error);
+        }
+    }
+    if (!m_qRes)
+        m_qRes = std::make_unique<db::Query>(w.connection());
+    ShowResultTable(w, *m_qRes);
+}
+
+void DiskSearchCommands::loadFileRow(const QString &name)
+{
+    const QString path = DiskFileRowPath(folder(), name);
+    if (path.isEmpty())
+        throw fileError(DiskFileError(name, app::Translate(u"файл не лежит в каталоге поиска"_s)));
+    try {
+        view::ContentPane::of(window()).showText(ReadDiskFileText(path));
+    } catch (const DiskFileError &error) {
+        throw fileError(error);
+    }
+}
+
+void DiskSearchCommands::openFileRow()
+{
+    view::ResultGrid &grid = view::ResultGrid::of(window());
+    if (grid.currentValue(ResultColumn::db).toString() != app::Translate(u"Диск"_s))
+        return;
+    const QString path = DiskFileRowPath(folder(), grid.currentValue(ResultColumn::xn).toString());
+    if (path.isEmpty())
+        return;
+    app::Dialogs::openWithDefaultApplication(path);
+}
+
+} // namespace search

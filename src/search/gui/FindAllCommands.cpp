@@ -1,0 +1,159 @@
+#include "search/gui/FindAllCommands.h"
+
+#include "app/gui/RadioGroup.h"
+#include "app/gui/WaitCursor.h"
+#include "db/Connection.h"
+#include "db/Query.h"
+#include "search/AllDatabasesSearch.h"
+#include "search/KindFlags.h"
+#include "search/ObjectSearchRequest.h"
+#include "search/ResultRow.h"
+#include "search/ResultStore.h"
+#include "search/Wildcards.h"
+#include "search/gui/DiskSearchCommands.h"
+#include "search/gui/SearchHistoryState.h"
+#include "view/RowClick.h"
+#include "view/gui/ContentPane.h"
+#include "view/gui/ResultGrid.h"
+#include "view/gui/ViewSwitch.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTextEdit>
+
+#include <cmath>
+
+namespace search {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isChecked(app::MainWindow &window, const QString &name)
+{
+    auto *box = window.widget<QAbstractButton>(name);
+    return box && box->isChecked();
+}
+
+void enableIfServed(app::MainWindow &window, const QString &name, bool on)
+{
+    if (QAction *action = window.action(name))
+        action->setEnabled(on && window.isClaimed(name));
+}
+
+// ProgressBar1 from 0 to 100 for the command's lifetime; hidden on every way out.
+class ProgressShown
+{
+public:
+    explicit ProgressShown(QProgressBar *bar) : m_bar(bar)
+    {
+        if (!m_bar)
+            return;
+        m_bar->setRange(0, 100);
+        m_bar->setValue(0);
+        m_bar->setVisible(true);
+    }
+    ~ProgressShown()
+    {
+        if (m_bar)
+            m_bar->setVisible(false);
+    }
+    ProgressShown(const ProgressShown &) = delete;
+    ProgressShown &operator=(const ProgressShown &) = delete;
+
+private:
+    QProgressBar *m_bar;
+};
+
+} // namespace
+
+FindAllCommands::FindAllCommands(app::MainWindow &window) : app::CommandsBase(window)
+{
+    connectAction(u"ToolButton2"_s, [this] { FindAll(); });
+    connectAction(u"N11"_s, [this] { FindAll(); });
+}
+
+FindAllCommands::~FindAllCommands() = default;
+
+void FindAllCommands::FindAll()
+{
+    app::MainWindow &w = window();
+    view::switch2text(w);
+    w.SearchSource = u"MSSQL"_s;
+    RecordSearchText(w);
+    view::ContentPane &pane = view::ContentPane::of(w);
+    pane.memo()->clear();
+    app::WaitCursor wait;
+    auto *bar = w.widget<QProgressBar>(u"ProgressBar1"_s);
+    const ProgressShown shown(bar);
+
+    db::Query createRes(w.connection());
+    createRes.setSql(ResultStore::CreateTableLines());
+    createRes.execute();
+
+    auto *edit1 = w.widget<QPlainTextEdit>(u"Edit1"_s);
+    const QString pattern = WrapInWildcards(edit1->toPlainText(), isChecked(w, u"CheckBox1"_s));
+    edit1->setPlainText(pattern);
+
+    ObjectSearchRequest request;
+    request.pattern = pattern;
+    auto *scope = w.widget<app::RadioGroup>(u"RadioGroup1"_s);
+    // Scope 3 (table contents) has no all-databases form: the objects are searched as in scope 0.
+    request.scope = scope && scope->itemIndex() != 3 ? scope->itemIndex() : 0;
+    request.allKinds = isChecked(w, u"RadioButton1"_s);
+    for (const KindFlag &flag : KindFlags())
+        request.kinds.insert(flag.parameter, isChecked(w, flag.checkBox));
+    request.createdFrom = w.widget<QDateTimeEdit>(u"DateTimePicker1"_s)->dateTime();
+    request.createdTo = w.widget<QDateTimeEdit>(u"DateTimePicker2"_s)->dateTime();
+
+    // The databases as read at connection time: the items of the database box.
+    QStringList databases;
+    if (auto *box = w.widget<QComboBox>(u"ComboBox1"_s)) {
+        for (int i = 0; i < box->count(); ++i)
+            databases << box->itemText(i);
+    }
+    if (bar)
+        bar->setValue(0);
+    if (!m_qFindAll)
+        m_qFindAll = std::make_unique<db::Query>(w.connection());
+    SearchAllDatabases(
+        w.connection(), *m_qFindAll, databases,
+        [&request](db::Query &query, const QString &database) {
+            ObjectSearchRequest forDatabase = request;
+            forDatabase.database = database;
+            BindObjectSearchParameters(query, forDatabase);
+        },
+        [bar](int position, int count) {
+            if (bar)
+                bar->setValue(int(std::lround(double(position) * 100 / double(count))));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+
+    if (!m_qRes)
+        m_qRes = std::make_unique<db::Query>(w.connection());
+    auto *folderBox = w.widget<QLineEdit>(u"Edit3"_s);
+    DiskSearchCommands *disk = DiskSearchCommands::of(w);
+    if (disk && AllDatabasesSearchIncludesFiles(folderBox ? folderBox->text() : QString(), request.allKinds,
+                                                request.kinds))
+        disk->Button7Click();
+    else
+        ShowResultTable(w, *m_qRes);
+    if (bar)
+        bar->setValue(100);
+
+    view::ResultGrid &grid = view::ResultGrid::of(w);
+    w.HighlightText = HighlightTextOf(pattern);
+    pane.showText(view::MainTextForPane(grid.currentValue(ResultColumn::mainText).toString()));
+
+    const int rows = grid.rowCount();
+    enableIfServed(w, u"ToolButton19"_s, rows > 0);
+    enableIfServed(w, u"Excel1"_s, rows > 0);
+    w.setStatusText(0, rows > 0 ? FoundStatusText(rows) : NotFoundStatusText(edit1->toPlainText()));
+}
+
+} // namespace search
