@@ -3,6 +3,8 @@
 #include "app/gui/MainWindow.h"
 #include "connection/gui/ServerCommands.h"
 #include "notes/gui/ContextCompareCommands.h"
+#include "search/gui/DiskSearchCommands.h"
+#include "search/gui/FindAllCommands.h"
 #include "search/gui/SearchCommands.h"
 #include "toolbars/gui/ToolbarCommands.h"
 #include "view/gui/ColorizeCommands.h"
@@ -17,6 +19,8 @@ void CreateRegisteredCommands(MainWindow &window)
     new connection::ServerCommands(window);
     new toolbars::ToolbarCommands(window);
     new search::SearchCommands(window);
+    new search::DiskSearchCommands(window);
+    new search::FindAllCommands(window);
     new view::ViewCommands(window);
     new view::ColorizeCommands(window);
     new view::FindCommands(window);
