@@ -2,6 +2,7 @@
 
 #include "app/Translation.h"
 #include "app/gui/Dialogs.h"
+#include "app/gui/ProgressShown.h"
 #include "app/gui/RadioGroup.h"
 #include "app/gui/WaitCursor.h"
 #include "db/Query.h"
@@ -53,30 +54,6 @@ std::runtime_error fileError(const DiskFileError &error)
         app::Translate(u"Не удалось прочитать файл"_s) + u" "_s + error.path() + u": "_s + error.reason();
     return std::runtime_error(text.toStdString());
 }
-
-// ProgressBar1 in percent while the files are searched; hidden again on every way out.
-class ProgressShown
-{
-public:
-    explicit ProgressShown(QProgressBar *bar) : m_bar(bar)
-    {
-        if (!m_bar)
-            return;
-        m_bar->setRange(0, 100);
-        m_bar->setValue(0);
-        m_bar->setVisible(true);
-    }
-    ~ProgressShown()
-    {
-        if (m_bar)
-            m_bar->setVisible(false);
-    }
-    ProgressShown(const ProgressShown &) = delete;
-    ProgressShown &operator=(const ProgressShown &) = delete;
-
-private:
-    QProgressBar *m_bar;
-};
 
 } // namespace
 
@@ -177,7 +154,7 @@ void DiskSearchCommands::Button7Click()
 
     auto *bar = control<QProgressBar>(w, u"ProgressBar1"_s);
     {
-        const ProgressShown shown(bar);
+        const app::ProgressShown shown(bar);
         // The scan runs on worker threads; this thread keeps the window painting meanwhile.
         auto progress = [bar](qsizetype done, qsizetype total) {
             if (bar && total > 0)

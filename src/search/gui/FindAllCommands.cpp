@@ -1,5 +1,6 @@
 #include "search/gui/FindAllCommands.h"
 
+#include "app/gui/ProgressShown.h"
 #include "app/gui/RadioGroup.h"
 #include "app/gui/WaitCursor.h"
 #include "db/Connection.h"
@@ -46,30 +47,6 @@ void enableIfServed(app::MainWindow &window, const QString &name, bool on)
         action->setEnabled(on && window.isClaimed(name));
 }
 
-// ProgressBar1 from 0 to 100 for the command's lifetime; hidden on every way out.
-class ProgressShown
-{
-public:
-    explicit ProgressShown(QProgressBar *bar) : m_bar(bar)
-    {
-        if (!m_bar)
-            return;
-        m_bar->setRange(0, 100);
-        m_bar->setValue(0);
-        m_bar->setVisible(true);
-    }
-    ~ProgressShown()
-    {
-        if (m_bar)
-            m_bar->setVisible(false);
-    }
-    ProgressShown(const ProgressShown &) = delete;
-    ProgressShown &operator=(const ProgressShown &) = delete;
-
-private:
-    QProgressBar *m_bar;
-};
-
 } // namespace
 
 FindAllCommands::FindAllCommands(app::MainWindow &window) : app::CommandsBase(window)
@@ -90,7 +67,7 @@ void FindAllCommands::FindAll()
     pane.memo()->clear();
     app::WaitCursor wait;
     auto *bar = w.widget<QProgressBar>(u"ProgressBar1"_s);
-    const ProgressShown shown(bar);
+    const app::ProgressShown shown(bar);
 
     db::Query createRes(w.connection());
     createRes.setSql(ResultStore::CreateTableLines());
