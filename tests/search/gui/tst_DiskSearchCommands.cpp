@@ -1,6 +1,7 @@
 #include "app/gui/MainWindow.h"
 #include "app/gui/ScriptedDialogs.h"
 #include "db/Connection.h"
+#include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
 #include "view/gui/ResultGrid.h"
@@ -40,12 +41,7 @@ private Q_SLOTS:
         server.answer(QStringLiteral("##db_search_res(   "), TdsReply().rowCount(0));
         server.answer(QStringLiteral("drop table tempdb..##db_search_res"), TdsReply().rowCount(0));
         server.answer(QStringLiteral("insert ##db_search_res"), TdsReply().rowCount(1));
-        const QList<TdsColumn> columns = {
-            {QStringLiteral("db"), TdsType::NVarChar, 40},          {QStringLiteral("crdate"), TdsType::VarChar, 30},
-            {QStringLiteral("xt"), TdsType::NVarChar, 40},          {QStringLiteral("xn"), TdsType::NVarChar, 4000},
-            {QStringLiteral("parent_table"), TdsType::NVarChar, 100}, {QStringLiteral("rows"), TdsType::Int},
-            {QStringLiteral("main_text"), TdsType::NVarChar, 4000}, {QStringLiteral("Description"), TdsType::VarChar, 4000},
-        };
+        const QList<TdsColumn> columns = resultTableColumns();
         server.answer(QStringLiteral("select db, convert(varchar,crdate,104)"),
                       TdsReply().resultSet(columns, {{QStringLiteral("Диск"), QStringLiteral("01.02.2026"),
                                                       QStringLiteral("Файл"), QStringLiteral("sub/report.sql"), QVariant(),

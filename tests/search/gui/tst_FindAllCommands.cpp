@@ -1,6 +1,7 @@
 #include "app/gui/MainWindow.h"
 #include "app/gui/ScriptedDialogs.h"
 #include "db/Connection.h"
+#include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
 
@@ -27,12 +28,7 @@ private Q_SLOTS:
         server.setDatabases({QStringLiteral("master"), QStringLiteral("Sales")});
         server.answer(QStringLiteral("drop table tempdb..##db_search_res"), TdsReply().rowCount(0));
         server.answer(QStringLiteral("set dateformat dmy"), TdsReply().rowCount(2));
-        const QList<TdsColumn> columns = {
-            {QStringLiteral("db"), TdsType::NVarChar, 40},          {QStringLiteral("crdate"), TdsType::VarChar, 30},
-            {QStringLiteral("xt"), TdsType::NVarChar, 40},          {QStringLiteral("xn"), TdsType::NVarChar, 4000},
-            {QStringLiteral("parent_table"), TdsType::NVarChar, 100}, {QStringLiteral("rows"), TdsType::Int},
-            {QStringLiteral("main_text"), TdsType::NVarChar, 4000}, {QStringLiteral("Description"), TdsType::VarChar, 4000},
-        };
+        const QList<TdsColumn> columns = resultTableColumns();
         server.answer(QStringLiteral("select db, convert(varchar,crdate,104)"),
                       TdsReply().resultSet(columns, {{QStringLiteral("Sales"), QStringLiteral("01.02.2026"),
                                                       QStringLiteral("Процедура"), QStringLiteral("usp_Pay"), QVariant(),
