@@ -4,6 +4,8 @@
 
 #include "db/Connection.h"
 #include "db/Query.h"
+#include "db/ResultData.h"
+#include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
 
 #include <QCoreApplication>
@@ -42,11 +44,28 @@ QList<QVariantList> sampleRows()
         QString text = u"CREATE PROCEDURE dbo.%1 @id int AS&#x14;BEGIN&#x14;  SELECT * FROM dbo.Orders WHERE id = @id"_s
                            .arg(name);
         text += QString(100 + i % 200, QChar(u'x'));
-        rows.append({u"SalesDb%1"_s.arg(i % 5), QDateTime(QDate(2020, 1, 1).addDays(i), QTime(10, 0, i % 60)),
+        rows.append({u"SalesDb%1"_s.arg(i % 5), QDate(2020, 1, 1).addDays(i).toString(u"dd.MM.yyyy"_s),
                      kinds[i % kinds.size()], name, i % 3 == 0 ? QVariant() : QVariant(u"dbo.Orders"_s), i * 11,
                      text, i % 4 == 0 ? QVariant() : QVariant(u"Описание объекта %1"_s.arg(i))});
     }
     return rows;
+}
+
+// A million different names with long shared prefixes, in shuffled order: the case where no two
+// rows tie and every comparison reads past "usp_Object_".
+db::ResultSet distinctNames()
+{
+    auto data = std::make_shared<db::ResultData>();
+    db::ResultColumn column;
+    column.name = u"xn"_s;
+    data->columns.append(column);
+    db::ColumnStore &store = data->stores.emplace_back(db::ColumnStore::Kind::Text);
+    for (qint64 i = 0; i < rowCount; ++i) {
+        const QString name = u"usp_Object_%1"_s.arg((i * 7919) % rowCount, 7, 10, QChar(u'0'));
+        store.appendText(reinterpret_cast<const char16_t *>(name.utf16()), name.size());
+    }
+    data->rowCount = int(rowCount);
+    return db::ResultSet(data);
 }
 
 } // namespace
@@ -55,13 +74,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     testsupport::ScriptedTdsServer server;
-    const QList<TdsColumn> columns = {
-        {u"db"_s, TdsType::NVarChar, 128},           {u"crdate"_s, TdsType::DateTime},
-        {u"xt"_s, TdsType::NVarChar, 128},           {u"xn"_s, TdsType::NVarChar, 256},
-        {u"parent_table"_s, TdsType::NVarChar, 256}, {u"rows"_s, TdsType::Int},
-        {u"main_text"_s, TdsType::NVarCharMax},      {u"Description"_s, TdsType::NVarChar, 2000},
-    };
-    server.answer(u"##db_search_res"_s, TdsReply().repeatedRows(columns, sampleRows(), rowCount));
+    server.answer(u"##db_search_res"_s,
+                  TdsReply().repeatedRows(testsupport::resultTableColumns(), sampleRows(), rowCount));
 
     db::Connection connection(server.oledbConnectionString());
     connection.open();
@@ -84,6 +98,10 @@ int main(int argc, char **argv)
     timer.restart();
     result.sort(u"[main_text] DESC, rows"_s);
     const double sortTwoSeconds = timer.nsecsElapsed() / 1e9;
+    db::ResultSet names = distinctNames();
+    timer.restart();
+    names.sort(u"xn DESC"_s);
+    const double sortDistinctSeconds = timer.nsecsElapsed() / 1e9;
 
     const double rows = result.rowCount();
     const double rowsPerSecond = rows / fetchSeconds;
@@ -97,6 +115,8 @@ int main(int argc, char **argv)
     std::printf("sort by xn:                   %.3f s (goal <= 1 s: %s)\n", sortSeconds,
                 sortSeconds <= 1.0 ? "met" : "NOT met");
     std::printf("sort by main_text DESC, rows: %.3f s\n", sortTwoSeconds);
+    std::printf("sort of 1000000 distinct names: %.3f s (goal <= 1 s: %s)\n", sortDistinctSeconds,
+                sortDistinctSeconds <= 1.0 ? "met" : "NOT met");
     std::printf("bytes per row besides text:   %.1f (goal < 300: %s)\n", overheadPerRow,
                 overheadPerRow < 300 ? "met" : "NOT met");
     std::printf("text bytes per row (UTF-16):  %.1f\n", textPerRow);

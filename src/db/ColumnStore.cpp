@@ -1,5 +1,7 @@
 #include "db/ColumnStore.h"
 
+#include "db/FoldedText.h"
+
 #include <QDateTime>
 
 namespace db {
@@ -7,27 +9,6 @@ namespace db {
 namespace {
 
 constexpr qint64 msecsPerDay = 86400000;
-
-inline char16_t fold(char16_t c)
-{
-    if (c < 0x80)
-        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-    return QChar::toCaseFolded(c);
-}
-
-int compareFolded(QStringView a, QStringView b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    const char16_t *pa = a.utf16();
-    const char16_t *pb = b.utf16();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t ca = fold(pa[i]);
-        const char16_t cb = fold(pb[i]);
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 template <class T> int compareValues(T a, T b)
 {
@@ -90,13 +71,13 @@ void ColumnStore::appendDate(qint64 julianDay)
 
 void ColumnStore::appendText(const char16_t *text, qsizetype length)
 {
-    m_chars.insert(m_chars.end(), text, text + length);
+    m_chars.append(text, size_t(length));
     finishText();
 }
 
 void ColumnStore::appendBinary(const char *data, qsizetype length)
 {
-    m_bytes.insert(m_bytes.end(), data, data + length);
+    m_bytes.append(data, size_t(length));
     finishBinary();
 }
 
@@ -212,23 +193,14 @@ int ColumnStore::compare(int a, int b) const
     return 0;
 }
 
-quint64 ColumnStore::textPrefixKey(int row) const
-{
-    const QStringView view = text(row);
-    quint64 key = 0;
-    for (qsizetype i = 0; i < 4; ++i)
-        key = (key << 16) | (i < view.size() ? fold(view[i].unicode()) : 0u);
-    return key;
-}
-
 void ColumnStore::squeeze()
 {
     m_nulls.shrink_to_fit();
     m_int32.shrink_to_fit();
     m_int64.shrink_to_fit();
     m_doubles.shrink_to_fit();
-    m_chars.shrink_to_fit();
-    m_bytes.shrink_to_fit();
+    m_chars.shrinkToFit();
+    m_bytes.shrinkToFit();
     m_ends.shrink_to_fit();
 }
 

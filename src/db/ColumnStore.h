@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/GrowableBuffer.h"
+
 #include <QStringView>
 #include <QVariant>
 
@@ -45,9 +47,6 @@ public:
 
     // Order of two rows: NULL first, numbers by value, texts by case-insensitive code-unit order.
     int compare(int a, int b) const;
-    // The first four case-folded code units of a text as one number: different keys order like
-    // compare(), equal keys need compare().
-    quint64 textPrefixKey(int row) const;
 
     // Drops spare capacity once the result is complete.
     void squeeze();
@@ -65,8 +64,8 @@ private:
     std::vector<qint32> m_int32;   // Int32, Bool
     std::vector<qint64> m_int64;   // Int64, DateTime, Date
     std::vector<double> m_doubles; // Double
-    std::vector<char16_t> m_chars; // Text
-    std::vector<char> m_bytes;     // Binary
+    GrowableBuffer<char16_t> m_chars; // Text
+    GrowableBuffer<char> m_bytes;     // Binary
     std::vector<qint64> m_ends;    // Text, Binary: end offset of each value
     qsizetype m_reserved = 0;      // room handed out by the last reserveText/reserveBinary
 };

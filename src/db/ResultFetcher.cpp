@@ -14,7 +14,7 @@ constexpr qint64 msecsPerDay = 86400000;
 // Columns up to this size (characters or bytes) are bound to buffers.
 constexpr SQLULEN maxBoundSize = 8000;
 // Size of the bound buffers of one fetch, all columns together.
-constexpr size_t fetchBufferBytes = 4 * 1024 * 1024;
+constexpr size_t fetchBufferBytes = 1024 * 1024;
 constexpr int maxRowsPerFetch = 1024;
 constexpr qsizetype firstChunk = 4096;
 

@@ -2,10 +2,10 @@
 
 #include "db/DatabaseError.h"
 #include "db/ResultData.h"
+#include "db/RowRanks.h"
 #include "db/SortText.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace db {
 
@@ -126,46 +126,24 @@ int ResultSet::requireField(const QString &name) const
 
 void ResultSet::sort(const QString &sortText)
 {
-    struct Key
-    {
-        const ColumnStore *store;
-        bool descending;
-        std::vector<quint64> prefixes; // texts only
-    };
-    std::vector<Key> keys;
+    std::vector<std::pair<const ColumnStore *, bool>> columns;
     for (const SortKey &key : parseSortText(sortText))
-        keys.push_back({&m_data->stores[size_t(requireField(key.field))], key.descending, {}});
+        columns.emplace_back(&m_data->stores[size_t(requireField(key.field))], key.descending);
 
     m_sortText = sortText;
     m_current = 0;
-    if (keys.empty()) {
+    if (columns.empty()) {
         m_order.clear();
         return;
     }
-    const int rows = rowCount();
-    for (Key &key : keys) {
-        if (key.store->kind() != ColumnStore::Kind::Text)
-            continue;
-        key.prefixes.resize(size_t(rows));
-        for (int row = 0; row < rows; ++row)
-            key.prefixes[size_t(row)] = key.store->isNull(row) ? 0 : key.store->textPrefixKey(row);
+    std::vector<RowRanks> ranks;
+    ranks.reserve(columns.size());
+    std::vector<RankedKey> keys;
+    for (const auto &[store, descending] : columns) {
+        ranks.push_back(rankRows(*store));
+        keys.push_back({&ranks.back(), descending});
     }
-    std::vector<int> order(static_cast<size_t>(rows));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
-        for (const Key &key : keys) {
-            int result = 0;
-            if (!key.prefixes.empty() && key.prefixes[size_t(a)] != key.prefixes[size_t(b)] &&
-                !key.store->isNull(a) && !key.store->isNull(b))
-                result = key.prefixes[size_t(a)] < key.prefixes[size_t(b)] ? -1 : 1;
-            else
-                result = key.store->compare(a, b);
-            if (result != 0)
-                return key.descending ? result > 0 : result < 0;
-        }
-        return false;
-    });
-    m_order = std::move(order);
+    m_order = orderByRanks(keys, rowCount());
 }
 
 qint64 ResultSet::overheadBytes() const

@@ -15,7 +15,7 @@ using db::ResultSet;
 namespace {
 
 // name (text), rows (int), crdate (date-time); null entries as invalid variants
-ResultSet makeResult(const QList<QVariantList> &rows)
+std::shared_ptr<db::ResultData> makeData(const QList<QVariantList> &rows)
 {
     auto data = std::make_shared<db::ResultData>();
     const QStringList names{QStringLiteral("Name"), QStringLiteral("rows"), QStringLiteral("Тип размещения")};
@@ -42,7 +42,12 @@ ResultSet makeResult(const QList<QVariantList> &rows)
         }
         ++data->rowCount;
     }
-    return ResultSet(data);
+    return data;
+}
+
+ResultSet makeResult(const QList<QVariantList> &rows)
+{
+    return ResultSet(makeData(rows));
 }
 
 QStringList column(const ResultSet &set, int c)
@@ -142,6 +147,58 @@ private slots:
         set.sort(sortText);
         QCOMPARE(set.sortText(), sortText);
         QCOMPARE(::column(set, column), expected);
+    }
+
+    // Texts that share long prefixes, differ in case only, repeat, are prefixes of one another or
+    // are empty, plus NULLs and repeated numbers: the order must be the one a plain stable sort with
+    // the column comparison gives.
+    void sortsLikeStableComparisonOnGeneratedRows()
+    {
+        QRandomGenerator random(20261216);
+        const QStringList pieces = {u"usp_"_s, u"USP_"_s, u"a"_s, u"B"_s, u"ё"_s, u"Ё"_s, u"Я"_s, u"_"_s, u"0"_s, u""_s};
+        for (int round = 0; round < 20; ++round) {
+            QList<QVariantList> rows;
+            const int count = round == 0 ? 1 : int(random.bounded(1, 400));
+            for (int i = 0; i < count; ++i) {
+                QVariantList row;
+                for (int c : {0, 2}) {
+                    Q_UNUSED(c);
+                    if (random.bounded(10) == 0) {
+                        row.append(QVariant());
+                        continue;
+                    }
+                    QString text = random.bounded(3) == 0 ? u"CREATE PROCEDURE dbo.usp_Object_"_s : QString();
+                    for (int n = int(random.bounded(6)); n > 0; --n)
+                        text += pieces[random.bounded(pieces.size())];
+                    row.append(text);
+                }
+                row.insert(1, random.bounded(8) == 0 ? QVariant() : QVariant(int(random.bounded(5)) - 2));
+                rows.append(row);
+            }
+            const std::shared_ptr<db::ResultData> data = makeData(rows);
+            const ResultSet fetched(data);
+            for (const QString &sortText : {u"Name"_s, u"Name DESC"_s, u"rows DESC, [Тип размещения]"_s,
+                                            u"[Тип размещения] DESC, Name ASC, rows"_s}) {
+                ResultSet set = fetched;
+                set.sort(sortText);
+
+                const QList<db::SortKey> keys = db::parseSortText(sortText);
+                std::vector<int> expected(static_cast<size_t>(count));
+                std::iota(expected.begin(), expected.end(), 0);
+                std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                    for (const db::SortKey &key : keys) {
+                        const int result = data->stores[size_t(fetched.fieldIndex(key.field))].compare(a, b);
+                        if (result != 0)
+                            return key.descending ? result > 0 : result < 0;
+                    }
+                    return false;
+                });
+                for (int row = 0; row < count; ++row) {
+                    for (int c = 0; c < 3; ++c)
+                        QCOMPARE(set.value(row, c), fetched.value(expected[size_t(row)], c));
+                }
+            }
+        }
     }
 
     void sortByUnknownFieldThrowsAndKeepsOrder()
