@@ -125,9 +125,22 @@ void ResultFetcher::describe(int columnCount)
             column.elementSize = (size > 0 && size <= maxBoundSize) ? size_t(size) : 0;
             info.valueType = QMetaType::QByteArray;
             break;
+        case SQL_WCHAR:
+        case SQL_WVARCHAR:
+            // nvarchar(n) holds n UTF-16 units. Fetched as bytes it arrives as the server sent it,
+            // UTF-16LE, without the driver's character-set conversion, which costs more than the
+            // rest of reading such a column.
+            if (size > 0 && size <= maxBoundSize && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+                column.cType = SQL_C_BINARY;
+                column.rawUtf16 = true;
+                column.elementSize = size * sizeof(char16_t);
+            } else if (size > 0 && size <= maxBoundSize) {
+                column.elementSize = (size + 1) * sizeof(SQLWCHAR);
+            }
+            break;
         default:
-            // character data and everything else as text: nvarchar(n) holds n UTF-16 units and
-            // varchar(n) at most n; small types (guid, time, offsets) have their width as size
+            // character data and everything else as text: varchar(n) holds at most n characters;
+            // small types (guid, time, offsets) have their width as size
             if (size > 0 && size <= maxBoundSize && sqlType != SQL_LONGVARCHAR && sqlType != SQL_WLONGVARCHAR)
                 column.elementSize = (std::max<size_t>(size, 64) + 1) * sizeof(SQLWCHAR);
             break;
@@ -266,7 +279,7 @@ void ResultFetcher::readBound(Column &column, int row)
         break;
     }
     case ColumnStore::Kind::Text: {
-        const size_t capacity = column.elementSize - sizeof(SQLWCHAR);
+        const size_t capacity = column.elementSize - (column.rawUtf16 ? 0 : sizeof(SQLWCHAR));
         if (indicator == SQL_NO_TOTAL || size_t(indicator) > capacity)
             throw DatabaseError(QStringLiteral("The value of column \"%1\" is longer than its declared size")
                                     .arg(m_data->columns[column.number - 1].name));

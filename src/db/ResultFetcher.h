@@ -22,6 +22,7 @@ private:
         int number = 0; // 1-based
         ColumnStore::Kind kind = ColumnStore::Kind::Text;
         SQLSMALLINT cType = SQL_C_WCHAR;
+        bool rawUtf16 = false; // text fetched as its UTF-16LE bytes
         size_t elementSize = 0; // 0: unbounded, read with SQLGetData
         bool bound = false;
         std::vector<char> buffer;

@@ -169,7 +169,7 @@ private slots:
         const QString longText = QString(9000, QChar(u'Ж')) + u"конец"_s;
         const QList<QVariantList> rows = {
             {-7, Q_INT64_C(9000000000), true, 1.5, u"-1234.56"_s,
-             QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 997)), u"Привет, мир ☺"_s, u"Ёлка ъ"_s, longText,
+             QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 997)), u"Привет, мир ☺ 𝄞"_s, u"Ёлка ъ"_s, longText,
              u"Шкаф"_s, 12, QDate(1000, 1, 1), u"12.3456"_s, u"1234567890123456789012345678.0123456789"_s},
             {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
              QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(result.value(0, 3), QVariant(1.5));
         QCOMPARE(result.value(0, 4), QVariant(-1234.56));
         QCOMPARE(result.value(0, 5).toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 997)));
-        QCOMPARE(result.value(0, 6), QVariant(u"Привет, мир ☺"_s));
+        QCOMPARE(result.value(0, 6), QVariant(u"Привет, мир ☺ 𝄞"_s));
         QCOMPARE(result.value(0, 7), QVariant(u"Ёлка ъ"_s));
         QCOMPARE(result.value(0, 8).toString(), longText);
         QCOMPARE(result.value(0, 9), QVariant(u"Шкаф"_s));
