@@ -1,9 +1,11 @@
 // Colouring of generated T-SQL in the content pane: the colour-run computation alone, and the
 // way to the screen (text into the working box, Colorize, the coloured document into the
 // visible pane, painted). Pygments' T-SQL lexer lexes the same files in the same run.
+#include "app/gui/MainWindow.h"
 #include "bench_highlight_generator.h"
+#include "support/TemporaryProgramFolder.h"
 #include "view/SqlHighlighter.h"
-#include "view/gui/Colorize.h"
+#include "view/gui/ContentPane.h"
 
 #include <QApplication>
 #include <QFile>
@@ -59,6 +61,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    testsupport::TemporaryProgramFolder programFolder;
     QTemporaryDir folder;
 
     QList<Sample> samples;
@@ -86,29 +89,30 @@ int main(int argc, char **argv)
             s.compute.take(watch);
         }
 
-        // The way to the screen, destruction of the widgets left out: the working box takes the
-        // text and is coloured; its document then moves into the visible pane, which lays out
-        // and paints its first screen. A copy of the coloured document (QTextDocument::clone)
-        // is timed too, as the price of copying instead of moving.
+        // The way to the screen as the content pane goes it: the working box takes the text and
+        // is coloured, Replicate hands the document to the visible pane, which lays out and
+        // paints its first screen. A copy of the coloured document (QTextDocument::clone) is
+        // timed too, as the price of copying instead of handing over.
         for (int i = 0; i < 3; ++i) {
-            auto memo = std::make_unique<QTextEdit>();
-            memo->resize(900, 700);
-            memo->show();
+            app::MainWindow window;
+            window.resize(1200, 900);
+            window.show();
+            window.HighlightText = options.highlightText;
+            view::ContentPane &pane = view::ContentPane::of(window);
+            pane.showText(QStringLiteral("-- the text shown before"));
             QApplication::processEvents();
-            auto richEdit = std::make_unique<QTextEdit>();
+
             bench::Stopwatch watch;
-            richEdit->setPlainText(s.text);
-            view::Colorize(richEdit.get(), options);
+            pane.put(s.text);
+            pane.colorize();
             s.colorize.take(watch);
-            QTextDocument *coloured = richEdit->document();
-            coloured->setParent(memo.get());
-            richEdit->setDocument(new QTextDocument(richEdit.get()));
-            memo->setDocument(coloured);
-            memo->viewport()->grab();
+            pane.Replicate();
+            pane.clearSelection();
+            pane.memo()->viewport()->grab();
             s.shown.take(watch);
 
             watch.restart();
-            std::unique_ptr<QTextDocument> copy(coloured->clone());
+            std::unique_ptr<QTextDocument> copy(pane.memo()->document()->clone());
             s.clone.take(watch);
         }
     }
@@ -117,7 +121,7 @@ int main(int argc, char **argv)
     std::printf(
         "SQL highlighting of generated T-SQL, best of several runs, milliseconds as wall / CPU time\n");
     std::printf("%-6s %8s %6s %15s %17s %17s %17s %17s %13s\n", "text", "chars", "runs", "colour runs",
-                "text+Colorize", "shown (move)", "clone", "Pygments lex", "ratio w / cpu");
+                "text+Colorize", "shown", "clone", "Pygments lex", "ratio w / cpu");
     for (Sample &s : samples) {
         s.pygments = pygments.value(s.path);
         const bool havePygments = s.pygments.wallMs < 1e299;

@@ -3,10 +3,8 @@
 #include "app/Translation.h"
 #include "app/gui/WaitCursor.h"
 #include "notes/ContextComparison.h"
-#include "view/gui/ColorizeCommands.h"
+#include "view/gui/ContentPane.h"
 
-#include <QTextCursor>
-#include <QTextDocumentFragment>
 #include <QTextEdit>
 
 namespace notes {
@@ -45,19 +43,10 @@ void ContextCompareCommands::N57Click()
         app::Translate(
             QStringLiteral("Эти строки в сохранённом контексте отсутствуют в выбранном контексте:")),
         app::Translate(QStringLiteral("Контексты идентичны."))};
-    QTextEdit *memo = textBox(window(), "Memo1");
     QTextEdit *diffMemo = textBox(window(), "DiffMemo");
-    diffMemo->setPlainText(ContextComparison::compare(memo->toPlainText(),
+    diffMemo->setPlainText(ContextComparison::compare(textBox(window(), "Memo1")->toPlainText(),
                                                       textBox(window(), "SavedMemo")->toPlainText(), texts));
-
-    // The report reaches the pane the way every text does: working box, colours, pane.
-    QTextEdit *richEdit = textBox(window(), "RichEdit1");
-    richEdit->setPlainText(diffMemo->toPlainText());
-    view::Colorize(window());
-    memo->document()->clear();
-    QTextCursor(memo->document()).insertFragment(QTextDocumentFragment(richEdit->document()));
-    QTextCursor start(memo->document());
-    memo->setTextCursor(start);
+    view::ContentPane::of(window()).showText(diffMemo->toPlainText());
 }
 
 } // namespace notes

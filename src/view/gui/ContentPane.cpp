@@ -13,7 +13,7 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <QTextCursor>
-#include <QTextDocumentFragment>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <stdexcept>
@@ -47,6 +47,7 @@ void ContentPane::put(const QString &plainText)
     QString text = plainText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    detachWorkingBox();
     m_richEdit->document()->setPlainText(text);
 }
 
@@ -60,12 +61,32 @@ void ContentPane::colorize()
 
 void ContentPane::Replicate()
 {
-    QTextDocument *target = m_memo->document();
-    target->clear();
-    if (!m_richEdit->document()->isEmpty()) {
-        QTextCursor cursor(target);
-        cursor.insertFragment(QTextDocumentFragment(m_richEdit->document()));
-    }
+    // The coloured document itself moves into the pane: copying a megabyte of formatted text costs
+    // several times more than colouring it. The working box then shows the pane's document until
+    // the next text is put into it, so a repeated Replicate changes nothing.
+    QTextDocument *coloured = m_richEdit->document();
+    QTextDocument *shown = m_memo->document();
+    coloured->clearUndoRedoStacks(); // undoing must not take the colours away
+    if (coloured == shown)
+        return;
+    // The pane's own settings (tab stops, wrapping, font) live in its document.
+    coloured->setDefaultTextOption(shown->defaultTextOption());
+    coloured->setDefaultFont(shown->defaultFont());
+    coloured->setParent(m_memo); // the pane owns it now and deletes the document it showed
+    m_memo->setDocument(coloured);
+}
+
+void ContentPane::detachWorkingBox()
+{
+    if (m_richEdit->document() != m_memo->document())
+        return;
+    auto *document = new QTextDocument(m_richEdit);
+    m_richEdit->setDocument(document);
+    // The box has just given the document its page width, and a document with a page size is
+    // laid out after every edit: colouring a megabyte would cost three times as much. A 0 x 0
+    // page (a new document's) means no layout; the box is never shown, and the pane lays the
+    // document out when it receives it.
+    document->setPageSize(QSizeF(0, 0));
 }
 
 void ContentPane::clearSelection()

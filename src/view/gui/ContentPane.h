@@ -19,9 +19,10 @@ class Query;
 namespace view {
 
 // The content pane Memo1 and the way text reaches it: the plain text is put into the hidden
-// working box RichEdit1, coloured there (Colorize), copied with its formatting into Memo1
+// working box RichEdit1, coloured there (Colorize), handed with its formatting to Memo1
 // (Replicate) and shown with the caret at the start and nothing selected. Every command that
-// shows a text in the pane goes through showText (or the single steps in this order).
+// shows a text in the pane goes through showText (or the single steps in this order); the working
+// box is written through put only, since after Replicate it shares the pane's document.
 //
 // One pane per main window, found with ContentPane::of.
 class ContentPane : public QObject
@@ -40,7 +41,6 @@ public:
     void setColorizer(Colorizer colorizer);
 
     QTextEdit *memo() const { return m_memo; }
-    QTextEdit *workingBox() const { return m_richEdit; }
 
     // Each line break form (CR LF, CR, LF) becomes one line.
     void put(const QString &plainText);
@@ -63,6 +63,8 @@ public:
 
 private:
     explicit ContentPane(app::MainWindow &window);
+    // Gives the working box a document of its own again after Replicate shared the pane's.
+    void detachWorkingBox();
 
     app::MainWindow &m_window;
     QTextEdit *m_memo;
