@@ -59,68 +59,83 @@ void ResultFetcher::describe(int columnCount)
 
         Column column;
         column.number = i;
+        using Kind = ColumnStore::Kind;
+        // Numbers, dates and flags: one C type, buffer size and value type per kind.
+        const auto fetchAs = [&column, &info](Kind kind) {
+            column.kind = kind;
+            switch (kind) {
+            case Kind::Bool:
+                column.cType = SQL_C_BIT;
+                column.elementSize = sizeof(unsigned char);
+                info.valueType = QMetaType::Bool;
+                break;
+            case Kind::Int32:
+                column.cType = SQL_C_SLONG;
+                column.elementSize = sizeof(SQLINTEGER);
+                info.valueType = QMetaType::Int;
+                break;
+            case Kind::Int64:
+                column.cType = SQL_C_SBIGINT;
+                column.elementSize = sizeof(SQLBIGINT);
+                info.valueType = QMetaType::LongLong;
+                break;
+            case Kind::Double:
+                column.cType = SQL_C_DOUBLE;
+                column.elementSize = sizeof(double);
+                info.valueType = QMetaType::Double;
+                break;
+            case Kind::DateTime:
+                column.cType = SQL_C_TYPE_TIMESTAMP;
+                column.elementSize = sizeof(SQL_TIMESTAMP_STRUCT);
+                info.valueType = QMetaType::QDateTime;
+                break;
+            case Kind::Date:
+                column.cType = SQL_C_TYPE_DATE;
+                column.elementSize = sizeof(SQL_DATE_STRUCT);
+                info.valueType = QMetaType::QDate;
+                break;
+            case Kind::Text:
+            case Kind::Binary:
+                break;
+            }
+        };
         switch (sqlType) {
         case SQL_BIT:
-            column.kind = ColumnStore::Kind::Bool;
-            column.cType = SQL_C_BIT;
-            column.elementSize = sizeof(unsigned char);
-            info.valueType = QMetaType::Bool;
+            fetchAs(Kind::Bool);
             break;
         case SQL_TINYINT:
         case SQL_SMALLINT:
         case SQL_INTEGER:
-            column.kind = ColumnStore::Kind::Int32;
-            column.cType = SQL_C_SLONG;
-            column.elementSize = sizeof(SQLINTEGER);
-            info.valueType = QMetaType::Int;
+            fetchAs(Kind::Int32);
             break;
         case SQL_BIGINT:
-            column.kind = ColumnStore::Kind::Int64;
-            column.cType = SQL_C_SBIGINT;
-            column.elementSize = sizeof(SQLBIGINT);
-            info.valueType = QMetaType::LongLong;
+            fetchAs(Kind::Int64);
             break;
         case SQL_REAL:
         case SQL_FLOAT:
         case SQL_DOUBLE:
-            column.kind = ColumnStore::Kind::Double;
-            column.cType = SQL_C_DOUBLE;
-            column.elementSize = sizeof(double);
-            info.valueType = QMetaType::Double;
+            fetchAs(Kind::Double);
             break;
         case SQL_DECIMAL:
         case SQL_NUMERIC:
-            if (digits == 0 && size <= 18) {
-                column.kind = ColumnStore::Kind::Int64;
-                column.cType = SQL_C_SBIGINT;
-                column.elementSize = sizeof(SQLBIGINT);
-                info.valueType = QMetaType::LongLong;
-            } else if (size <= 19) { // money and the usual decimals
-                column.kind = ColumnStore::Kind::Double;
-                column.cType = SQL_C_DOUBLE;
-                column.elementSize = sizeof(double);
-                info.valueType = QMetaType::Double;
-            } else { // wider than a double holds exactly: kept as its text
+            if (digits == 0 && size <= 18)
+                fetchAs(Kind::Int64);
+            else if (size <= 19) // money and the usual decimals
+                fetchAs(Kind::Double);
+            else // wider than a double holds exactly: kept as its text
                 column.elementSize = (size + 3) * sizeof(SQLWCHAR);
-            }
             break;
         case SQL_TYPE_TIMESTAMP:
         case SQL_DATETIME:
-            column.kind = ColumnStore::Kind::DateTime;
-            column.cType = SQL_C_TYPE_TIMESTAMP;
-            column.elementSize = sizeof(SQL_TIMESTAMP_STRUCT);
-            info.valueType = QMetaType::QDateTime;
+            fetchAs(Kind::DateTime);
             break;
         case SQL_TYPE_DATE:
-            column.kind = ColumnStore::Kind::Date;
-            column.cType = SQL_C_TYPE_DATE;
-            column.elementSize = sizeof(SQL_DATE_STRUCT);
-            info.valueType = QMetaType::QDate;
+            fetchAs(Kind::Date);
             break;
         case SQL_BINARY:
         case SQL_VARBINARY:
         case SQL_LONGVARBINARY:
-            column.kind = ColumnStore::Kind::Binary;
+            column.kind = Kind::Binary;
             column.cType = SQL_C_BINARY;
             column.elementSize = (size > 0 && size <= maxBoundSize) ? size_t(size) : 0;
             info.valueType = QMetaType::QByteArray;

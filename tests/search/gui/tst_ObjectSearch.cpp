@@ -5,6 +5,7 @@
 #include "db/Connection.h"
 #include "search/ObjectSearchBatch.h"
 #include "search/gui/SearchCommands.h"
+#include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
 #include "view/gui/ResultGrid.h"
@@ -27,21 +28,12 @@ using namespace testsupport;
 
 namespace {
 
-const QList<TdsColumn> kResultColumns = {
-    {QStringLiteral("db"), TdsType::NVarChar, 40},
-    {QStringLiteral("crdate"), TdsType::DateTime},
-    {QStringLiteral("xt"), TdsType::NVarChar, 40},
-    {QStringLiteral("xn"), TdsType::NVarChar, 128},
-    {QStringLiteral("parent_table"), TdsType::NVarChar, 128},
-    {QStringLiteral("rows"), TdsType::Int},
-    {QStringLiteral("main_text"), TdsType::NVarCharMax},
-    {QStringLiteral("Description"), TdsType::NVarChar, 200},
-};
+const QList<TdsColumn> kResultColumns = resultTableColumns();
 
 QVariantList resultRow(const QString &xt, const QString &xn, const QVariant &mainText, const QString &parent = {},
                        const QVariant &rows = {})
 {
-    return {QStringLiteral("Sales"), QDateTime(QDate(2024, 3, 5), QTime(10, 0)), xt, xn,
+    return {QStringLiteral("Sales"), QStringLiteral("05.03.2024"), xt, xn,
             parent.isEmpty() ? QVariant() : QVariant(parent), rows, mainText, QVariant()};
 }
 

@@ -4,6 +4,7 @@
 #include "app/gui/ScriptedDialogs.h"
 #include "db/Connection.h"
 #include "db/Query.h"
+#include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
 #include "view/gui/ContentPane.h"
@@ -26,16 +27,7 @@ using namespace testsupport;
 
 namespace {
 
-const QList<TdsColumn> kResultColumns = {
-    {QStringLiteral("db"), TdsType::NVarChar, 40},
-    {QStringLiteral("crdate"), TdsType::DateTime},
-    {QStringLiteral("xt"), TdsType::NVarChar, 40},
-    {QStringLiteral("xn"), TdsType::NVarChar, 128},
-    {QStringLiteral("parent_table"), TdsType::NVarChar, 128},
-    {QStringLiteral("rows"), TdsType::Int},
-    {QStringLiteral("main_text"), TdsType::NVarCharMax},
-    {QStringLiteral("Description"), TdsType::NVarChar, 200},
-};
+const QList<TdsColumn> kResultColumns = resultTableColumns();
 
 QVariantList row(const QString &db, const QString &xt, const QString &xn, const QVariant &mainText,
                  const QString &parent = {})
