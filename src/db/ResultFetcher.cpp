@@ -26,6 +26,43 @@ qint64 julianMsecs(const SQL_TIMESTAMP_STRUCT &stamp)
     return day * msecsPerDay + msecs;
 }
 
+// Numbers, dates and flags: the C type, buffer size and value type of each fixed-size kind.
+struct FixedSizeFetch
+{
+    SQLSMALLINT cType;
+    size_t bytes;
+    QMetaType::Type valueType;
+};
+
+const FixedSizeFetch &fixedSizeFetch(ColumnStore::Kind kind)
+{
+    using Kind = ColumnStore::Kind;
+    static const FixedSizeFetch bit{SQL_C_BIT, sizeof(unsigned char), QMetaType::Bool};
+    static const FixedSizeFetch int32{SQL_C_SLONG, sizeof(SQLINTEGER), QMetaType::Int};
+    static const FixedSizeFetch int64{SQL_C_SBIGINT, sizeof(SQLBIGINT), QMetaType::LongLong};
+    static const FixedSizeFetch real{SQL_C_DOUBLE, sizeof(double), QMetaType::Double};
+    static const FixedSizeFetch stamp{SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT), QMetaType::QDateTime};
+    static const FixedSizeFetch date{SQL_C_TYPE_DATE, sizeof(SQL_DATE_STRUCT), QMetaType::QDate};
+    switch (kind) {
+    case Kind::Bool:
+        return bit;
+    case Kind::Int32:
+        return int32;
+    case Kind::Int64:
+        return int64;
+    case Kind::Double:
+        return real;
+    case Kind::DateTime:
+        return stamp;
+    case Kind::Date:
+        return date;
+    case Kind::Text:
+    case Kind::Binary:
+        break;
+    }
+    Q_UNREACHABLE();
+}
+
 } // namespace
 
 ResultFetcher::ResultFetcher(const OdbcHandle &statement) : m_statement(statement) {}
@@ -60,44 +97,12 @@ void ResultFetcher::describe(int columnCount)
         Column column;
         column.number = i;
         using Kind = ColumnStore::Kind;
-        // Numbers, dates and flags: one C type, buffer size and value type per kind.
         const auto fetchAs = [&column, &info](Kind kind) {
+            const FixedSizeFetch &fetch = fixedSizeFetch(kind);
             column.kind = kind;
-            switch (kind) {
-            case Kind::Bool:
-                column.cType = SQL_C_BIT;
-                column.elementSize = sizeof(unsigned char);
-                info.valueType = QMetaType::Bool;
-                break;
-            case Kind::Int32:
-                column.cType = SQL_C_SLONG;
-                column.elementSize = sizeof(SQLINTEGER);
-                info.valueType = QMetaType::Int;
-                break;
-            case Kind::Int64:
-                column.cType = SQL_C_SBIGINT;
-                column.elementSize = sizeof(SQLBIGINT);
-                info.valueType = QMetaType::LongLong;
-                break;
-            case Kind::Double:
-                column.cType = SQL_C_DOUBLE;
-                column.elementSize = sizeof(double);
-                info.valueType = QMetaType::Double;
-                break;
-            case Kind::DateTime:
-                column.cType = SQL_C_TYPE_TIMESTAMP;
-                column.elementSize = sizeof(SQL_TIMESTAMP_STRUCT);
-                info.valueType = QMetaType::QDateTime;
-                break;
-            case Kind::Date:
-                column.cType = SQL_C_TYPE_DATE;
-                column.elementSize = sizeof(SQL_DATE_STRUCT);
-                info.valueType = QMetaType::QDate;
-                break;
-            case Kind::Text:
-            case Kind::Binary:
-                break;
-            }
+            column.cType = fetch.cType;
+            column.elementSize = fetch.bytes;
+            info.valueType = fetch.valueType;
         };
         switch (sqlType) {
         case SQL_BIT:
