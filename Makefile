@@ -31,7 +31,10 @@ test: deps $(TEST_DIR)/build.ninja
 
 bench: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
-	@for b in $(RELEASE_DIR)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@for b in $(RELEASE_DIR)/bench/bench_*; do \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	  echo "== $$b"; "$$b" || { echo "$$b could not measure (exit $$?)"; exit 1; }; \
+	done
 
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60

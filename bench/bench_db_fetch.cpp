@@ -1,6 +1,11 @@
 // Fetch speed and memory of the data-access layer: a 1,000,000-row result in the shape of the
 // search result row, read from the scripted TDS server through the FreeTDS driver into a ResultSet,
 // then sorted on the client by a text column.
+//
+// The floor is a plain ODBC loop over the same result from the same server: every column bound to
+// a buffer of its natural C type, row arrays of the same total size, and the values left where the
+// driver put them. Its rate changes with the machine's load as Morvex's does, so the ratio of the
+// two is the figure that holds on a shared machine.
 
 #include "db/Connection.h"
 #include "db/Query.h"
@@ -13,7 +18,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <sql.h>
+#include <sqlext.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using testsupport::TdsColumn;
@@ -37,16 +46,18 @@ qint64 residentBytes()
 QList<QVariantList> sampleRows()
 {
     QList<QVariantList> rows;
-    const QStringList kinds = {u"Процедура"_s, u"Функция"_s, u"Представление"_s, u"Таблица"_s, u"Поле таблицы"_s};
+    const QStringList kinds = {u"Процедура"_s, u"Функция"_s, u"Представление"_s, u"Таблица"_s,
+                               u"Поле таблицы"_s};
     for (int i = 0; i < distinctRows; ++i) {
         const int key = (i * 7919) % distinctRows;
         const QString name = u"usp_Object_%1_%2"_s.arg(key, 4, 10, QChar(u'0')).arg(i % 13);
-        QString text = u"CREATE PROCEDURE dbo.%1 @id int AS&#x14;BEGIN&#x14;  SELECT * FROM dbo.Orders WHERE id = @id"_s
-                           .arg(name);
+        QString text =
+            u"CREATE PROCEDURE dbo.%1 @id int AS&#x14;BEGIN&#x14;  SELECT * FROM dbo.Orders WHERE id = @id"_s
+                .arg(name);
         text += QString(100 + i % 200, QChar(u'x'));
         rows.append({u"SalesDb%1"_s.arg(i % 5), QDate(2020, 1, 1).addDays(i).toString(u"dd.MM.yyyy"_s),
-                     kinds[i % kinds.size()], name, i % 3 == 0 ? QVariant() : QVariant(u"dbo.Orders"_s), i * 11,
-                     text, i % 4 == 0 ? QVariant() : QVariant(u"Описание объекта %1"_s.arg(i))});
+                     kinds[i % kinds.size()], name, i % 3 == 0 ? QVariant() : QVariant(u"dbo.Orders"_s),
+                     i * 11, text, i % 4 == 0 ? QVariant() : QVariant(u"Описание объекта %1"_s.arg(i))});
     }
     return rows;
 }
@@ -68,6 +79,98 @@ db::ResultSet distinctNames()
     return db::ResultSet(data);
 }
 
+const QStringList fetchSql = {
+    u"select db, crdate, type xt, name xn, tablename parent_table, rows, content main_text, Description from"_s,
+    u"##db_search_res"_s};
+
+[[noreturn]] void failFloor(SQLHSTMT statement, const char *step)
+{
+    SQLCHAR state[6] = {};
+    SQLCHAR message[512] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state, &native, message, sizeof message, &length);
+    std::fprintf(stderr, "floor: %s failed: %s %s\n", step, state, message);
+    std::exit(1);
+}
+
+// Rows read by the plain ODBC loop, and its time in seconds.
+std::pair<qint64, double> fetchFloor(db::Connection &connection)
+{
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, SQLHDBC(connection.odbcHandle()), &statement)))
+        failFloor(statement, "SQLAllocHandle");
+    const QByteArray sql = fetchSql.join(u'\n').toUtf8();
+
+    QElapsedTimer timer;
+    timer.start();
+    if (!SQL_SUCCEEDED(SQLExecDirect(statement, (SQLCHAR *)sql.constData(), SQLINTEGER(sql.size()))))
+        failFloor(statement, "SQLExecDirect");
+    SQLSMALLINT columnCount = 0;
+    SQLNumResultCols(statement, &columnCount);
+
+    struct Bound
+    {
+        SQLSMALLINT cType;
+        SQLLEN width;
+        std::vector<char> buffer;
+        std::vector<SQLLEN> indicators;
+    };
+    std::vector<Bound> columns(static_cast<size_t>(columnCount));
+    size_t rowBytes = 0;
+    for (SQLUSMALLINT number = 1; number <= SQLUSMALLINT(columnCount); ++number) {
+        SQLCHAR name[256];
+        SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        SQLDescribeCol(statement, number, name, sizeof name, &nameLength, &sqlType, &size, &digits,
+                       &nullable);
+        Bound &column = columns[number - 1];
+        switch (sqlType) {
+        case SQL_INTEGER:
+        case SQL_SMALLINT:
+        case SQL_TINYINT:
+            column.cType = SQL_C_SLONG;
+            column.width = sizeof(SQLINTEGER);
+            break;
+        case SQL_WCHAR:
+        case SQL_WVARCHAR: // as the server sends it: UTF-16LE bytes
+            column.cType = SQL_C_BINARY;
+            column.width = SQLLEN(size * 2);
+            break;
+        default:
+            column.cType = SQL_C_CHAR;
+            column.width = SQLLEN(std::max<SQLULEN>(size, 64) * 3 + 1);
+            break;
+        }
+        rowBytes += size_t(column.width) + sizeof(SQLLEN);
+    }
+    const SQLULEN rowsPerFetch = std::clamp<SQLULEN>(1024 * 1024 / rowBytes, 1, 1024);
+    for (SQLUSMALLINT number = 1; number <= SQLUSMALLINT(columnCount); ++number) {
+        Bound &column = columns[number - 1];
+        column.buffer.resize(size_t(column.width) * rowsPerFetch);
+        column.indicators.resize(rowsPerFetch);
+        if (!SQL_SUCCEEDED(SQLBindCol(statement, number, column.cType, column.buffer.data(), column.width,
+                                      column.indicators.data())))
+            failFloor(statement, "SQLBindCol");
+    }
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowsPerFetch), 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    qint64 rows = 0;
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(statement);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(rc))
+            failFloor(statement, "SQLFetch");
+        rows += qint64(fetched);
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    SQLCloseCursor(statement);
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    return {rows, seconds};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -80,17 +183,43 @@ int main(int argc, char **argv)
     db::Connection connection(server.oledbConnectionString());
     connection.open();
     db::Query query(connection);
-    query.setSql({u"select db, crdate, type xt, name xn, tablename parent_table, rows, content main_text, "
-                  "Description from"_s,
-                  u"##db_search_res"_s});
+    query.setSql(fetchSql);
     query.setTimeout(0);
 
-    const qint64 residentBefore = residentBytes();
+    // Morvex and the floor take turns, so that both see the same load; the best of each counts.
+    constexpr int rounds = 3;
+    double floorSeconds = 1e9;
+    double fetchSeconds = 1e9;
+    qint64 residentBefore = 0;
+    qint64 residentAfter = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const auto [floorRows, seconds] = fetchFloor(connection);
+        if (floorRows != rowCount) {
+            std::fprintf(stderr, "floor: read %lld rows instead of %lld\n", static_cast<long long>(floorRows),
+                         static_cast<long long>(rowCount));
+            return 1;
+        }
+        floorSeconds = std::min(floorSeconds, seconds);
+        if (round + 1 < rounds) {
+            QElapsedTimer timer;
+            timer.start();
+            query.open();
+            fetchSeconds = std::min(fetchSeconds, timer.nsecsElapsed() / 1e9);
+            query.close();
+        }
+    }
+    // The last round keeps its result for the sort figures and measures memory on a settled heap.
+    residentBefore = residentBytes();
     QElapsedTimer timer;
     timer.start();
     db::ResultSet &result = query.open();
-    const double fetchSeconds = timer.nsecsElapsed() / 1e9;
-    const qint64 residentAfter = residentBytes();
+    fetchSeconds = std::min(fetchSeconds, timer.nsecsElapsed() / 1e9);
+    residentAfter = residentBytes();
+    if (result.rowCount() != rowCount) {
+        std::fprintf(stderr, "fetched %d rows instead of %lld\n", result.rowCount(),
+                     static_cast<long long>(rowCount));
+        return 1;
+    }
 
     timer.restart();
     result.sort(u"xn ASC"_s);
@@ -105,13 +234,18 @@ int main(int argc, char **argv)
 
     const double rows = result.rowCount();
     const double rowsPerSecond = rows / fetchSeconds;
+    const double floorRowsPerSecond = rows / floorSeconds;
+    const double ratioToFloor = rowsPerSecond / floorRowsPerSecond;
     const double overheadPerRow = double(result.overheadBytes()) / rows;
     const double textPerRow = double(result.textBytes()) / rows;
     const double residentPerRow = double(residentAfter - residentBefore) / rows;
 
     std::printf("rows fetched:                 %.0f\n", rows);
-    std::printf("fetch:                        %.2f s, %.0f rows/s (goal >= 500000: %s)\n", fetchSeconds,
-                rowsPerSecond, rowsPerSecond >= 500000 ? "met" : "NOT met");
+    std::printf("fetch (best of %d):            %.2f s, %.0f rows/s (goal >= 500000: %s)\n", rounds,
+                fetchSeconds, rowsPerSecond, rowsPerSecond >= 500000 ? "met" : "NOT met");
+    std::printf("plain ODBC loop (floor):      %.2f s, %.0f rows/s\n", floorSeconds, floorRowsPerSecond);
+    std::printf("fetch / floor:                %.2f (goal >= 0.8: %s)\n", ratioToFloor,
+                ratioToFloor >= 0.8 ? "met" : "NOT met");
     std::printf("sort by xn:                   %.3f s (goal <= 1 s: %s)\n", sortSeconds,
                 sortSeconds <= 1.0 ? "met" : "NOT met");
     std::printf("sort by main_text DESC, rows: %.3f s\n", sortTwoSeconds);

@@ -5,6 +5,7 @@
 // times, their ratio and whether the two found the same files. The corpus is generated once by
 // make_disk_corpus.py (fixed seed) into $MORVEX_DISK_CORPUS or /tmp/morvex_disk_corpus.
 
+#include "bench_peers.h"
 #include "search/DiskScriptSearch.h"
 #include "search/DiskScriptSearchFiles.h"
 
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 
 namespace {
@@ -31,13 +33,12 @@ bool ensureCorpus(const QString &folder)
 {
     if (QFileInfo::exists(folder + QStringLiteral("/.corpus-complete")))
         return true;
-    const QString script =
-        QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/make_disk_corpus.py");
+    const QString script = QStringLiteral(MORVEX_BENCH_SOURCE_DIR "/make_disk_corpus.py");
     std::printf("generating the corpus into %s ...\n", qPrintable(folder));
     std::fflush(stdout);
     QProcess generator;
     generator.setProcessChannelMode(QProcess::ForwardedChannels);
-    generator.start(QStringLiteral("python3"), {script, folder});
+    generator.start(bench::DebianPython(), {script, folder});
     return generator.waitForFinished(-1) && generator.exitCode() == 0;
 }
 
@@ -93,7 +94,11 @@ Timed runRipgrep(const QString &folder, const QStringList &relativeFiles, const 
     QElapsedTimer timer;
     timer.start();
     rg.start(QStringLiteral("rg"), arguments);
-    rg.waitForFinished(-1);
+    if (!rg.waitForFinished(-1) || rg.exitStatus() != QProcess::NormalExit || rg.exitCode() > 1) {
+        // exit code 1 means "nothing found"; anything else is a failed run, not a figure
+        std::fprintf(stderr, "ripgrep failed: %s\n", rg.readAllStandardError().constData());
+        std::exit(1);
+    }
     Timed timed;
     timed.seconds = timer.nsecsElapsed() / 1e9;
     timed.cpuSeconds = cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
@@ -114,10 +119,12 @@ double best(const QList<double> &values)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    if (!bench::RequireTool(QStringLiteral("rg"), "ripgrep (Debian package ripgrep)"))
+        return 1;
     const QString folder = corpusFolder();
     if (!ensureCorpus(folder)) {
-        std::printf("could not generate the corpus\n");
-        return 0;
+        std::fprintf(stderr, "could not generate the corpus in %s\n", qPrintable(folder));
+        return 1;
     }
 
     QElapsedTimer walkTimer;

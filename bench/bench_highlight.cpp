@@ -3,13 +3,13 @@
 // visible pane, painted). Pygments' T-SQL lexer lexes the same files in the same run.
 #include "app/gui/MainWindow.h"
 #include "bench_highlight_generator.h"
+#include "bench_peers.h"
 #include "support/TemporaryProgramFolder.h"
 #include "view/SqlHighlighter.h"
 #include "view/gui/ContentPane.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -38,10 +38,9 @@ struct Sample
 QHash<QString, bench::Best> pygmentsTimes(const QStringList &paths)
 {
     QHash<QString, bench::Best> times;
-    const QString script =
-        QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/bench_highlight_pygments.py");
+    const QString script = QStringLiteral(MORVEX_BENCH_SOURCE_DIR "/bench_highlight_pygments.py");
     QProcess python;
-    python.start(QStringLiteral("python3"), QStringList{script} + paths);
+    python.start(bench::DebianPython(), QStringList{script} + paths);
     if (!python.waitForFinished(600000) || python.exitCode() != 0) {
         std::fprintf(stderr, "Pygments run failed: %s\n", python.readAllStandardError().constData());
         return times;
@@ -61,6 +60,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    if (!bench::RequirePythonModule(QStringLiteral("pygments"), "Pygments (Debian package python3-pygments)"))
+        return 1;
     testsupport::TemporaryProgramFolder programFolder;
     QTemporaryDir folder;
 
@@ -118,21 +119,22 @@ int main(int argc, char **argv)
     }
 
     const QHash<QString, bench::Best> pygments = pygmentsTimes({samples[0].path, samples[1].path});
+    if (!pygments.contains(samples[0].path) || !pygments.contains(samples[1].path)) {
+        std::fprintf(stderr, "Pygments gave no time for the samples; no ratio can be computed\n");
+        return 1;
+    }
     std::printf(
         "SQL highlighting of generated T-SQL, best of several runs, milliseconds as wall / CPU time\n");
     std::printf("%-6s %8s %6s %15s %17s %17s %17s %17s %13s\n", "text", "chars", "runs", "colour runs",
                 "text+Colorize", "shown", "clone", "Pygments lex", "ratio w / cpu");
     for (Sample &s : samples) {
         s.pygments = pygments.value(s.path);
-        const bool havePygments = s.pygments.wallMs < 1e299;
         std::printf("%-6s %8lld %6lld %7.2f /%6.2f %8.1f /%7.1f %8.1f /%7.1f %8.1f /%7.1f %8.1f /%7.1f "
                     "%5.0fx /%5.0fx\n",
                     qPrintable(s.name), static_cast<long long>(s.text.size()), static_cast<long long>(s.runs),
                     s.compute.wallMs, s.compute.cpuMs, s.colorize.wallMs, s.colorize.cpuMs, s.shown.wallMs,
-                    s.shown.cpuMs, s.clone.wallMs, s.clone.cpuMs, havePygments ? s.pygments.wallMs : 0.0,
-                    havePygments ? s.pygments.cpuMs : 0.0,
-                    havePygments ? s.pygments.wallMs / s.compute.wallMs : 0.0,
-                    havePygments ? s.pygments.cpuMs / s.compute.cpuMs : 0.0);
+                    s.shown.cpuMs, s.clone.wallMs, s.clone.cpuMs, s.pygments.wallMs, s.pygments.cpuMs,
+                    s.pygments.wallMs / s.compute.wallMs, s.pygments.cpuMs / s.compute.cpuMs);
     }
     std::printf(
         "goals: colour runs >= 50x faster than Pygments' lexing; 1 MB coloured and shown within 300 ms "

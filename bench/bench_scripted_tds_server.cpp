@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <sql.h>
 #include <sqlext.h>
@@ -113,11 +114,21 @@ int main(int argc, char **argv)
         if (sink.size() > (1 << 20))
             sink.clear();
     }
-    report("server encoding of ready values", kRows, timer.elapsed());
+    const qint64 encodingMs = std::max<qint64>(timer.elapsed(), 1);
+    report("server encoding of ready values", kRows, encodingMs);
 
     timer.restart();
     qint64 rows = fetchAll(server.odbcConnectionString(), QStringLiteral("SELECT repeated"));
-    report("driver fetch, pre-encoded rows", rows, timer.elapsed());
+    const qint64 fetchMs = std::max<qint64>(timer.elapsed(), 1);
+    if (rows != kRows) {
+        std::fprintf(stderr, "the driver fetch read %lld rows instead of %lld\n",
+                     static_cast<long long>(rows), static_cast<long long>(kRows));
+        return 1;
+    }
+    report("driver fetch, pre-encoded rows", rows, fetchMs);
+    // The server's part of a fetch is a memory copy of pre-encoded rows; encoding every row afresh
+    // would cost this fraction of the driver's reading time.
+    std::printf("server encoding / driver fetch time: %.2f\n", double(encodingMs) / double(fetchMs));
 
     return 0;
 }

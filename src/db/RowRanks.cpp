@@ -48,8 +48,12 @@ void sortTexts(std::vector<TextItem> &items)
         pending.pop_back();
         while (end - begin > 1) {
             if (end - begin < smallRange) {
+                // A structured binding cannot be captured by clang before version 16.
+                const qsizetype sortDepth = depth;
                 std::sort(items.begin() + qsizetype(begin), items.begin() + qsizetype(end),
-                          [depth](const TextItem &a, const TextItem &b) { return compareFrom(a, b, depth) < 0; });
+                          [sortDepth](const TextItem &a, const TextItem &b) {
+                              return compareFrom(a, b, sortDepth) < 0;
+                          });
                 break;
             }
             const int first = unitAt(items[begin], depth);
