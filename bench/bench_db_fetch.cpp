@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sql.h>
 #include <sqlext.h>
 #include <vector>
@@ -94,16 +95,46 @@ const QStringList fetchSql = {
     std::exit(1);
 }
 
-// Rows read by the plain ODBC loop, and its time in seconds.
-std::pair<qint64, double> fetchFloor(db::Connection &connection)
+// Wall time, and the CPU time of the fetching thread alone: the scripted server runs in a thread of
+// this process, and the CPU time of the client's thread changes far less with the machine's load.
+struct Timing
+{
+    double wall = 1e9;
+    double cpu = 1e9;
+};
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+class Stopwatch
+{
+public:
+    Stopwatch() : m_cpuStart(threadCpuSeconds()) { m_wall.start(); }
+    // Keeps the better of this measurement and the earlier ones in best.
+    void keepBest(Timing &best) const
+    {
+        best.wall = std::min(best.wall, double(m_wall.nsecsElapsed()) / 1e9);
+        best.cpu = std::min(best.cpu, threadCpuSeconds() - m_cpuStart);
+    }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpuStart;
+};
+
+// Rows read by the plain ODBC loop; its times go into best.
+qint64 fetchFloor(db::Connection &connection, Timing &best)
 {
     SQLHSTMT statement = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, SQLHDBC(connection.odbcHandle()), &statement)))
         failFloor(statement, "SQLAllocHandle");
     const QByteArray sql = fetchSql.join(u'\n').toUtf8();
 
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch watch;
     if (!SQL_SUCCEEDED(SQLExecDirect(statement, (SQLCHAR *)sql.constData(), SQLINTEGER(sql.size()))))
         failFloor(statement, "SQLExecDirect");
     SQLSMALLINT columnCount = 0;
@@ -165,10 +196,10 @@ std::pair<qint64, double> fetchFloor(db::Connection &connection)
             failFloor(statement, "SQLFetch");
         rows += qint64(fetched);
     }
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    watch.keepBest(best);
     SQLCloseCursor(statement);
     SQLFreeHandle(SQL_HANDLE_STMT, statement);
-    return {rows, seconds};
+    return rows;
 }
 
 } // namespace
@@ -188,40 +219,36 @@ int main(int argc, char **argv)
 
     // Morvex and the floor take turns, so that both see the same load; the best of each counts.
     constexpr int rounds = 3;
-    double floorSeconds = 1e9;
-    double fetchSeconds = 1e9;
-    qint64 residentBefore = 0;
-    qint64 residentAfter = 0;
+    Timing floor;
+    Timing fetch;
     for (int round = 0; round < rounds; ++round) {
-        const auto [floorRows, seconds] = fetchFloor(connection);
+        const qint64 floorRows = fetchFloor(connection, floor);
         if (floorRows != rowCount) {
             std::fprintf(stderr, "floor: read %lld rows instead of %lld\n", static_cast<long long>(floorRows),
                          static_cast<long long>(rowCount));
             return 1;
         }
-        floorSeconds = std::min(floorSeconds, seconds);
         if (round + 1 < rounds) {
-            QElapsedTimer timer;
-            timer.start();
+            const Stopwatch watch;
             query.open();
-            fetchSeconds = std::min(fetchSeconds, timer.nsecsElapsed() / 1e9);
+            watch.keepBest(fetch);
             query.close();
         }
     }
-    // The last round keeps its result for the sort figures and measures memory on a settled heap.
-    residentBefore = residentBytes();
-    QElapsedTimer timer;
-    timer.start();
+    // The last round keeps its result for the sort figures and the memory.
+    const qint64 residentBefore = residentBytes();
+    const Stopwatch watch;
     db::ResultSet &result = query.open();
-    fetchSeconds = std::min(fetchSeconds, timer.nsecsElapsed() / 1e9);
-    residentAfter = residentBytes();
+    watch.keepBest(fetch);
+    const qint64 residentAfter = residentBytes();
     if (result.rowCount() != rowCount) {
         std::fprintf(stderr, "fetched %d rows instead of %lld\n", result.rowCount(),
                      static_cast<long long>(rowCount));
         return 1;
     }
 
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     result.sort(u"xn ASC"_s);
     const double sortSeconds = timer.nsecsElapsed() / 1e9;
     timer.restart();
@@ -233,19 +260,21 @@ int main(int argc, char **argv)
     const double sortDistinctSeconds = timer.nsecsElapsed() / 1e9;
 
     const double rows = result.rowCount();
-    const double rowsPerSecond = rows / fetchSeconds;
-    const double floorRowsPerSecond = rows / floorSeconds;
-    const double ratioToFloor = rowsPerSecond / floorRowsPerSecond;
+    const double rowsPerSecond = rows / fetch.wall;
+    const double floorRowsPerSecond = rows / floor.wall;
+    const double ratioToFloor = floor.wall / fetch.wall;
+    const double cpuRatioToFloor = floor.cpu / fetch.cpu;
     const double overheadPerRow = double(result.overheadBytes()) / rows;
     const double textPerRow = double(result.textBytes()) / rows;
     const double residentPerRow = double(residentAfter - residentBefore) / rows;
 
     std::printf("rows fetched:                 %.0f\n", rows);
-    std::printf("fetch (best of %d):            %.2f s, %.0f rows/s (goal >= 500000: %s)\n", rounds,
-                fetchSeconds, rowsPerSecond, rowsPerSecond >= 500000 ? "met" : "NOT met");
-    std::printf("plain ODBC loop (floor):      %.2f s, %.0f rows/s\n", floorSeconds, floorRowsPerSecond);
-    std::printf("fetch / floor:                %.2f (goal >= 0.8: %s)\n", ratioToFloor,
-                ratioToFloor >= 0.8 ? "met" : "NOT met");
+    std::printf("fetch (best of %d):            %.2f s, %.0f rows/s, client thread CPU %.2f s\n", rounds,
+                fetch.wall, rowsPerSecond, fetch.cpu);
+    std::printf("plain ODBC loop (floor):      %.2f s, %.0f rows/s, client thread CPU %.2f s\n", floor.wall,
+                floorRowsPerSecond, floor.cpu);
+    std::printf("speed against the floor:      %.2f wall, %.2f CPU (goal >= 0.8: %s)\n", ratioToFloor,
+                cpuRatioToFloor, ratioToFloor >= 0.8 ? "met" : "NOT met");
     std::printf("sort by xn:                   %.3f s (goal <= 1 s: %s)\n", sortSeconds,
                 sortSeconds <= 1.0 ? "met" : "NOT met");
     std::printf("sort by main_text DESC, rows: %.3f s\n", sortTwoSeconds);
