@@ -1,5 +1,6 @@
 #include "db/ColumnStore.h"
 
+#include "db/DecimalText.h"
 #include "db/FoldedText.h"
 
 #include <QDateTime>
@@ -34,6 +35,7 @@ void ColumnStore::appendNull()
         m_doubles.push_back(0);
         break;
     case Kind::Text:
+    case Kind::Decimal:
         m_ends.push_back(qint64(m_chars.size()));
         break;
     case Kind::Binary:
@@ -147,6 +149,7 @@ QVariant ColumnStore::value(int row) const
     case Kind::Date:
         return QVariant(QDate::fromJulianDay(m_int64[r]));
     case Kind::Text:
+    case Kind::Decimal:
         return QVariant(text(row).toString());
     case Kind::Binary: {
         const qint64 begin = row == 0 ? 0 : m_ends[r - 1];
@@ -158,7 +161,7 @@ QVariant ColumnStore::value(int row) const
 
 QStringView ColumnStore::text(int row) const
 {
-    if (m_kind != Kind::Text)
+    if (m_kind != Kind::Text && m_kind != Kind::Decimal)
         return {};
     const qint64 begin = textBegin(row);
     return QStringView(m_chars.data() + begin, qsizetype(m_ends[size_t(row)] - begin));
@@ -182,6 +185,8 @@ int ColumnStore::compare(int a, int b) const
         return compareValues(m_doubles[size_t(a)], m_doubles[size_t(b)]);
     case Kind::Text:
         return compareFolded(text(a), text(b));
+    case Kind::Decimal:
+        return compareDecimalText(text(a), text(b));
     case Kind::Binary: {
         const qint64 beginA = a == 0 ? 0 : m_ends[size_t(a) - 1];
         const qint64 beginB = b == 0 ? 0 : m_ends[size_t(b) - 1];

@@ -11,11 +11,12 @@ namespace db {
 
 // The values of one result column, kept compactly: numbers in a typed array, texts back to back in
 // one UTF-16 buffer with an end offset per row, NULLs as bits. Values become QVariants only when
-// asked for, so a large result costs little more than its text.
+// asked for, so a large result costs little more than its text. Decimals are texts too, as the
+// server wrote them, and compare by their value.
 class ColumnStore
 {
 public:
-    enum class Kind : quint8 { Int32, Int64, Bool, Double, DateTime, Date, Text, Binary };
+    enum class Kind : quint8 { Int32, Int64, Bool, Double, DateTime, Date, Text, Binary, Decimal };
 
     explicit ColumnStore(Kind kind) : m_kind(kind) {}
 
@@ -45,7 +46,8 @@ public:
     QVariant value(int row) const;
     QStringView text(int row) const;
 
-    // Order of two rows: NULL first, numbers by value, texts by case-insensitive code-unit order.
+    // Order of two rows: NULL first, numbers (decimals too) by value, texts by case-insensitive
+    // code-unit order.
     int compare(int a, int b) const;
 
     // Drops spare capacity once the result is complete.
@@ -61,13 +63,13 @@ private:
 
     Kind m_kind;
     std::vector<bool> m_nulls;
-    std::vector<qint32> m_int32;   // Int32, Bool
-    std::vector<qint64> m_int64;   // Int64, DateTime, Date
-    std::vector<double> m_doubles; // Double
-    GrowableBuffer<char16_t> m_chars; // Text
+    std::vector<qint32> m_int32;      // Int32, Bool
+    std::vector<qint64> m_int64;      // Int64, DateTime, Date
+    std::vector<double> m_doubles;    // Double
+    GrowableBuffer<char16_t> m_chars; // Text, Decimal
     GrowableBuffer<char> m_bytes;     // Binary
-    std::vector<qint64> m_ends;    // Text, Binary: end offset of each value
-    qsizetype m_reserved = 0;      // room handed out by the last reserveText/reserveBinary
+    std::vector<qint64> m_ends;       // Text, Decimal, Binary: end offset of each value
+    qsizetype m_reserved = 0;         // room handed out by the last reserveText/reserveBinary
 };
 
 } // namespace db

@@ -14,6 +14,9 @@ struct ResultColumn
     int decimalDigits = 0; // scale of decimals, fraction digits of date-times
     bool nullable = true;
     QMetaType::Type valueType = QMetaType::QString; // type of the QVariant values
+
+    // Numbers, including decimals, whose values are their exact text.
+    bool isNumber() const;
 };
 
 } // namespace db

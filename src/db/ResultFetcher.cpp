@@ -17,6 +17,9 @@ constexpr SQLULEN maxBoundSize = 8000;
 constexpr size_t fetchBufferBytes = 1024 * 1024;
 constexpr int maxRowsPerFetch = 1024;
 constexpr qsizetype firstChunk = 4096;
+// A decimal's text: its digits plus sign, leading zero, point and terminator.
+constexpr size_t maxDecimalDigits = 38;
+constexpr size_t decimalExtraChars = 4;
 
 qint64 julianMsecs(const SQL_TIMESTAMP_STRUCT &stamp)
 {
@@ -41,7 +44,8 @@ const FixedSizeFetch &fixedSizeFetch(ColumnStore::Kind kind)
     static const FixedSizeFetch int32{SQL_C_SLONG, sizeof(SQLINTEGER), QMetaType::Int};
     static const FixedSizeFetch int64{SQL_C_SBIGINT, sizeof(SQLBIGINT), QMetaType::LongLong};
     static const FixedSizeFetch real{SQL_C_DOUBLE, sizeof(double), QMetaType::Double};
-    static const FixedSizeFetch stamp{SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT), QMetaType::QDateTime};
+    static const FixedSizeFetch stamp{SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT),
+                                      QMetaType::QDateTime};
     static const FixedSizeFetch date{SQL_C_TYPE_DATE, sizeof(SQL_DATE_STRUCT), QMetaType::QDate};
     switch (kind) {
     case Kind::Bool:
@@ -58,9 +62,19 @@ const FixedSizeFetch &fixedSizeFetch(ColumnStore::Kind kind)
         return date;
     case Kind::Text:
     case Kind::Binary:
+    case Kind::Decimal:
         break;
     }
     Q_UNREACHABLE();
+}
+
+void appendDecimal(ColumnStore &store, const char *text, qsizetype length)
+{
+    char16_t *target = store.reserveText(length);
+    for (qsizetype i = 0; i < length; ++i)
+        target[i] = char16_t(static_cast<unsigned char>(text[i]));
+    store.commitText(length);
+    store.finishText();
 }
 
 } // namespace
@@ -122,13 +136,17 @@ void ResultFetcher::describe(int columnCount)
             fetchAs(Kind::Double);
             break;
         case SQL_DECIMAL:
-        case SQL_NUMERIC:
-            if (digits == 0 && size <= 18)
+        case SQL_NUMERIC: // money too
+            if (digits == 0 && size <= 18) {
                 fetchAs(Kind::Int64);
-            else if (size <= 19) // money and the usual decimals
-                fetchAs(Kind::Double);
-            else // wider than a double holds exactly: kept as its text
-                column.elementSize = (size + 3) * sizeof(SQLWCHAR);
+            } else {
+                // As the server's text, which is exact and in plain notation: a double turns
+                // 50000000.00 into 5e+07 and cannot hold 19 digits. The digits are ASCII, so the
+                // narrow form skips the driver's character conversion.
+                column.kind = Kind::Decimal;
+                column.cType = SQL_C_CHAR;
+                column.elementSize = std::max<size_t>(size, maxDecimalDigits) + decimalExtraChars;
+            }
             break;
         case SQL_TYPE_TIMESTAMP:
         case SQL_DATETIME:
@@ -306,6 +324,12 @@ void ResultFetcher::readBound(Column &column, int row)
         store.appendText(reinterpret_cast<const char16_t *>(value), qsizetype(indicator) / 2);
         break;
     }
+    case ColumnStore::Kind::Decimal:
+        if (indicator == SQL_NO_TOTAL || size_t(indicator) >= column.elementSize)
+            throw DatabaseError(QStringLiteral("The value of column \"%1\" is longer than its declared size")
+                                    .arg(m_data->columns[column.number - 1].name));
+        appendDecimal(store, value, qsizetype(indicator));
+        break;
     case ColumnStore::Kind::Binary:
         if (indicator == SQL_NO_TOTAL || size_t(indicator) > column.elementSize)
             throw DatabaseError(QStringLiteral("The value of column \"%1\" is longer than its declared size")
@@ -366,6 +390,7 @@ void ResultFetcher::readUnbound(Column &column)
         double real;
         SQL_TIMESTAMP_STRUCT stamp;
         SQL_DATE_STRUCT date;
+        char decimal[maxDecimalDigits + decimalExtraChars];
     } value{};
     m_statement.check(SQLGetData(m_statement.get(), number, column.cType, &value, sizeof value, &indicator),
                       "SQLGetData");
@@ -391,6 +416,12 @@ void ResultFetcher::readUnbound(Column &column)
         break;
     case ColumnStore::Kind::Date:
         store.appendDate(QDate(value.date.year, value.date.month, value.date.day).toJulianDay());
+        break;
+    case ColumnStore::Kind::Decimal:
+        if (indicator == SQL_NO_TOTAL || size_t(indicator) >= sizeof value.decimal)
+            throw DatabaseError(QStringLiteral("The value of column \"%1\" is longer than its declared size")
+                                    .arg(m_data->columns[column.number - 1].name));
+        appendDecimal(store, value.decimal, qsizetype(indicator));
         break;
     default:
         break;

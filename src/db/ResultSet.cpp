@@ -4,6 +4,7 @@
 #include "db/ResultData.h"
 #include "db/RowRanks.h"
 #include "db/SortText.h"
+#include "db/ValueTextRanks.h"
 
 #include <algorithm>
 
@@ -15,6 +16,15 @@ const std::shared_ptr<const ResultData> &emptyData()
 {
     static const std::shared_ptr<const ResultData> data = std::make_shared<ResultData>();
     return data;
+}
+
+RowRanks rankSortKey(const ColumnStore &store)
+{
+    if (store.kind() == ColumnStore::Kind::Decimal)
+        return rankDecimalTexts(store);
+    if (std::optional<RowRanks> dates = rankDateTexts(store))
+        return std::move(*dates);
+    return rankRows(store);
 }
 
 } // namespace
@@ -140,10 +150,27 @@ void ResultSet::sort(const QString &sortText)
     ranks.reserve(columns.size());
     std::vector<RankedKey> keys;
     for (const auto &[store, descending] : columns) {
-        ranks.push_back(rankRows(*store));
+        ranks.push_back(rankSortKey(*store));
         keys.push_back({&ranks.back(), descending});
     }
     m_order = orderByRanks(keys, rowCount());
+}
+
+std::vector<int> ResultSet::sortFollowing(const QString &sortText, const std::vector<int> &rows)
+{
+    std::vector<int> fetched;
+    fetched.reserve(rows.size());
+    for (const int row : rows)
+        fetched.push_back(row >= 0 && row < rowCount() ? physicalRow(row) : -1);
+    sort(sortText);
+    std::vector<int> shownAt(static_cast<size_t>(rowCount()));
+    for (int row = 0; row < rowCount(); ++row)
+        shownAt[size_t(physicalRow(row))] = row;
+    std::vector<int> result;
+    result.reserve(rows.size());
+    for (const int row : fetched)
+        result.push_back(row < 0 ? -1 : shownAt[size_t(row)]);
+    return result;
 }
 
 qint64 ResultSet::overheadBytes() const

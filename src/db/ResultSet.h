@@ -51,10 +51,15 @@ public:
     QVariant field(const QString &name) const;
 
     // Sorts by a sort text ("a", "a DESC", "[Index type] ASC", "a, b DESC"); stable, NULLs
-    // first when ascending and last when descending, texts without regard to case. An empty text
-    // restores the fetched order. Throws DatabaseError for an unknown field or malformed text.
+    // first when ascending and last when descending, texts without regard to case, decimals by
+    // value, and a text column whose values are all dates written dd.mm.yyyy by the date. An empty
+    // text restores the fetched order. Throws DatabaseError for an unknown field or malformed text.
     void sort(const QString &sortText);
     QString sortText() const { return m_sortText; }
+    // Sorts as sort() does and returns where the rows shown at the given positions before the sort
+    // are shown now (-1 for a position out of range), so that a grid keeps its current row and
+    // selection on the same records.
+    std::vector<int> sortFollowing(const QString &sortText, const std::vector<int> &rows);
 
     // Bytes this result holds besides the UTF-16 text of its values.
     qint64 overheadBytes() const;

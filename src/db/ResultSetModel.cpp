@@ -31,12 +31,30 @@ void ResultSetModel::setSortText(const QString &sortText)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     try {
-        m_resultSet.sort(sortText);
+        const QModelIndexList before = persistentIndexList();
+        changePersistentIndexList(before, sortFollowing(*this, before, m_resultSet, sortText));
     } catch (...) {
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
         throw;
     }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QModelIndexList ResultSetModel::sortFollowing(const QAbstractItemModel &model, const QModelIndexList &before,
+                                              ResultSet &rows, const QString &sortText)
+{
+    std::vector<int> positions;
+    positions.reserve(size_t(before.size()));
+    for (const QModelIndex &index : before)
+        positions.push_back(index.row());
+    const std::vector<int> moved = rows.sortFollowing(sortText, positions);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const int row = moved[size_t(i)];
+        after << (row < 0 ? QModelIndex() : model.index(row, before[i].column()));
+    }
+    return after;
 }
 
 int ResultSetModel::rowCount(const QModelIndex &parent) const
@@ -58,12 +76,10 @@ QVariant ResultSetModel::data(const QModelIndex &index, int role) const
         return displayText(m_resultSet.value(index.row(), index.column()));
     case Qt::EditRole:
         return m_resultSet.value(index.row(), index.column());
-    case Qt::TextAlignmentRole: {
-        const QMetaType::Type type = m_resultSet.column(index.column()).valueType;
-        if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double)
+    case Qt::TextAlignmentRole:
+        if (m_resultSet.column(index.column()).isNumber())
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         return {};
-    }
     default:
         return {};
     }

@@ -41,6 +41,12 @@ public:
     // The text a grid cell shows for a value.
     static QString displayText(const QVariant &value);
 
+    // Sorts the rows of a model and returns where its persistent indexes `before` belong now. The
+    // views' current row and selection are persistent indexes: moved with their records, the row
+    // the user sees selected stays the one the commands act on.
+    static QModelIndexList sortFollowing(const QAbstractItemModel &model, const QModelIndexList &before,
+                                         ResultSet &rows, const QString &sortText);
+
 private:
     ResultSet m_resultSet;
     QHash<int, QVariant> m_titles;

@@ -169,8 +169,9 @@ private slots:
         const QString longText = QString(9000, QChar(u'Ж')) + u"конец"_s;
         const QList<QVariantList> rows = {
             {-7, Q_INT64_C(9000000000), true, 1.5, u"-1234.56"_s,
-             QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 997)), u"Привет, мир ☺ 𝄞"_s, u"Ёлка ъ"_s, longText,
-             u"Шкаф"_s, 12, QDate(1000, 1, 1), u"12.3456"_s, u"1234567890123456789012345678.0123456789"_s},
+             QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 997)), u"Привет, мир ☺ 𝄞"_s, u"Ёлка ъ"_s,
+             longText, u"Шкаф"_s, 12, QDate(1000, 1, 1), u"12.3456"_s,
+             u"1234567890123456789012345678.0123456789"_s},
             {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
              QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
             {0, 0, false, -0.25, u"0.5"_s, QDateTime(QDate(1900, 1, 1), QTime(0, 0)), u""_s, u""_s, u""_s,
@@ -186,10 +187,10 @@ private slots:
         QCOMPARE(result.columnName(6), u"Имя"_s);
 
         const QList<QMetaType::Type> types = {QMetaType::Int,     QMetaType::LongLong, QMetaType::Bool,
-                                              QMetaType::Double,  QMetaType::Double,   QMetaType::QDateTime,
+                                              QMetaType::Double,  QMetaType::QString,  QMetaType::QDateTime,
                                               QMetaType::QString, QMetaType::QString,  QMetaType::QString,
                                               QMetaType::QString, QMetaType::Int,      QMetaType::QDate,
-                                              QMetaType::Double,  QMetaType::QString};
+                                              QMetaType::QString, QMetaType::QString};
         for (int c = 0; c < types.size(); ++c) {
             QCOMPARE(result.column(c).valueType, types[c]);
             QCOMPARE(result.value(0, c).typeId(), int(types[c]));
@@ -199,7 +200,7 @@ private slots:
         QCOMPARE(result.value(0, 1), QVariant(Q_INT64_C(9000000000)));
         QCOMPARE(result.value(0, 2), QVariant(true));
         QCOMPARE(result.value(0, 3), QVariant(1.5));
-        QCOMPARE(result.value(0, 4), QVariant(-1234.56));
+        QCOMPARE(result.value(0, 4), QVariant(u"-1234.56"_s)); // decimals exactly, as the server's text
         QCOMPARE(result.value(0, 5).toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 997)));
         QCOMPARE(result.value(0, 6), QVariant(u"Привет, мир ☺ 𝄞"_s));
         QCOMPARE(result.value(0, 7), QVariant(u"Ёлка ъ"_s));
@@ -207,7 +208,7 @@ private slots:
         QCOMPARE(result.value(0, 9), QVariant(u"Шкаф"_s));
         QCOMPARE(result.value(0, 10), QVariant(12));
         QCOMPARE(result.value(0, 11), QVariant(QDate(1000, 1, 1)));
-        QCOMPARE(result.value(0, 12), QVariant(12.3456));
+        QCOMPARE(result.value(0, 12), QVariant(u"12.3456"_s));
         QCOMPARE(result.value(0, 13), QVariant(u"1234567890123456789012345678.0123456789"_s));
         QCOMPARE(result.value(2, 6), QVariant(u""_s)); // empty, not NULL
         QCOMPARE(result.value(2, 8), QVariant(u""_s));

@@ -50,6 +50,24 @@ ResultSet makeResult(const QList<QVariantList> &rows)
     return ResultSet(makeData(rows));
 }
 
+// One column "v" of the kind with the texts; "NULL" is a NULL.
+ResultSet makeColumn(ColumnStore::Kind kind, const QStringList &values)
+{
+    auto data = std::make_shared<db::ResultData>();
+    db::ResultColumn column;
+    column.name = QStringLiteral("v");
+    data->columns.append(column);
+    ColumnStore &store = data->stores.emplace_back(kind);
+    for (const QString &value : values) {
+        if (value == QLatin1String("NULL"))
+            store.appendNull();
+        else
+            store.appendText(reinterpret_cast<const char16_t *>(value.utf16()), value.size());
+        ++data->rowCount;
+    }
+    return ResultSet(data);
+}
+
 QStringList column(const ResultSet &set, int c)
 {
     QStringList values;
@@ -155,7 +173,8 @@ private slots:
     void sortsLikeStableComparisonOnGeneratedRows()
     {
         QRandomGenerator random(20261216);
-        const QStringList pieces = {u"usp_"_s, u"USP_"_s, u"a"_s, u"B"_s, u"ё"_s, u"Ё"_s, u"Я"_s, u"_"_s, u"0"_s, u""_s};
+        const QStringList pieces = {u"usp_"_s, u"USP_"_s, u"a"_s, u"B"_s, u"ё"_s,
+                                    u"Ё"_s,    u"Я"_s,    u"_"_s, u"0"_s, u""_s};
         for (int round = 0; round < 20; ++round) {
             QList<QVariantList> rows;
             const int count = round == 0 ? 1 : int(random.bounded(1, 400));
@@ -199,6 +218,77 @@ private slots:
                 }
             }
         }
+    }
+
+    // Decimals arrive as the server's text and dates of the search results as dd.mm.yyyy text;
+    // both must sort by value, not as texts.
+    void valuesKeptAsTextSortByValue_data()
+    {
+        QTest::addColumn<ColumnStore::Kind>("kind");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("sortText");
+        QTest::addColumn<QStringList>("expected");
+        const auto decimal = ColumnStore::Kind::Decimal;
+        const auto text = ColumnStore::Kind::Text;
+        const QStringList decimals = {u"10.5"_s,        u"9.75"_s,
+                                      u"-2.50"_s,       u"-10"_s,
+                                      u"0.00"_s,        u"NULL"_s,
+                                      u".5"_s,          u"123456789012345.6789"_s,
+                                      u"-0.00"_s,       u"123456789012345.6788"_s,
+                                      u"50000000.00"_s, u"-.5"_s};
+        QTest::newRow("decimals") << decimal << decimals << u"v"_s
+                                  << QStringList{u"NULL"_s,
+                                                 u"-10"_s,
+                                                 u"-2.50"_s,
+                                                 u"-.5"_s,
+                                                 u"0.00"_s,
+                                                 u"-0.00"_s,
+                                                 u".5"_s,
+                                                 u"9.75"_s,
+                                                 u"10.5"_s,
+                                                 u"50000000.00"_s,
+                                                 u"123456789012345.6788"_s,
+                                                 u"123456789012345.6789"_s};
+        QTest::newRow("decimals, equal values tie")
+            << decimal << QStringList{u"2.50"_s, u"002.5"_s, u"1"_s, u"2.5000"_s} << u"v DESC"_s
+            << QStringList{u"2.50"_s, u"002.5"_s, u"2.5000"_s, u"1"_s};
+        const QStringList dates = {u"01.06.2020"_s, u"05.11.2020"_s, u"NULL"_s, u"09.09.2019"_s,
+                                   u"01.06.2020"_s};
+        QTest::newRow("day-first dates")
+            << text << dates << u"v"_s
+            << QStringList{u"NULL"_s, u"09.09.2019"_s, u"01.06.2020"_s, u"01.06.2020"_s, u"05.11.2020"_s};
+        QTest::newRow("day-first dates descending")
+            << text << dates << u"v DESC"_s
+            << QStringList{u"05.11.2020"_s, u"01.06.2020"_s, u"01.06.2020"_s, u"09.09.2019"_s, u"NULL"_s};
+        QTest::newRow("one text that is no date: all as texts")
+            << text << QStringList{u"09.09.2019"_s, u"05.11.2020"_s, u"unknown"_s} << u"v"_s
+            << QStringList{u"05.11.2020"_s, u"09.09.2019"_s, u"unknown"_s};
+        QTest::newRow("an impossible date: all as texts")
+            << text << QStringList{u"09.09.2019"_s, u"31.02.2020"_s, u"05.11.2020"_s} << u"v"_s
+            << QStringList{u"05.11.2020"_s, u"09.09.2019"_s, u"31.02.2020"_s};
+    }
+    void valuesKeptAsTextSortByValue()
+    {
+        QFETCH(ColumnStore::Kind, kind);
+        QFETCH(QStringList, values);
+        QFETCH(QString, sortText);
+        QFETCH(QStringList, expected);
+        ResultSet set = makeColumn(kind, values);
+        set.sort(sortText);
+        QCOMPARE(::column(set, 0), expected);
+    }
+
+    void sortFollowingTellsWhereRowsWent()
+    {
+        ResultSet set = makeResult(sample);
+        set.sort(QStringLiteral("rows"));
+        // shown at 0..5: Alpha(NULL), alpha(1), beta(2), alphabet(2), Альфа(3), NULL(10)
+        const std::vector<int> moved = set.sortFollowing(QStringLiteral("Name DESC"), {0, 4, 5, 6, -1});
+        QCOMPARE(set.value(moved[0], 0).toString(), QStringLiteral("Alpha"));
+        QCOMPARE(set.value(moved[1], 0).toString(), QStringLiteral("Альфа"));
+        QCOMPARE(moved[2], 5); // the NULL name sorts last descending
+        QCOMPARE(moved[3], -1);
+        QCOMPARE(moved[4], -1);
     }
 
     void sortByUnknownFieldThrowsAndKeepsOrder()

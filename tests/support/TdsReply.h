@@ -24,7 +24,8 @@ enum class TdsType {
     SmallInt,
     TinyInt,
     Date,
-    DateTime2
+    DateTime2,
+    Money // a decimal text with up to four fraction digits
 };
 
 struct TdsColumn

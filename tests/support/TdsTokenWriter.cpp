@@ -258,6 +258,10 @@ void TdsTokenWriter::typeInfo(const TdsColumn &column)
         w.u8(type::DateTimeN);
         w.u8(8);
         break;
+    case TdsType::Money:
+        w.u8(type::MoneyN);
+        w.u8(8);
+        break;
     case TdsType::Date:
         w.u8(type::DateN);
         break;
@@ -380,6 +384,23 @@ void TdsTokenWriter::value(const TdsColumn &column, const QVariant &v)
         w.u8(quint8(bytes));
         w.u8(negative ? 0 : 1);
         w.raw(magnitude);
+        break;
+    }
+    case TdsType::Money: {
+        if (isNull) {
+            w.u8(0);
+            break;
+        }
+        // Ten-thousandths as a signed 64-bit number, sent as its high then its low 32 bits.
+        bool negative = false;
+        const QByteArray magnitude = encodeDecimalMagnitude(v.toString(), 4, &negative, 8);
+        quint64 units = 0;
+        for (int i = 7; i >= 0; --i)
+            units = (units << 8) | quint8(magnitude[i]);
+        const quint64 value = negative ? ~units + 1 : units;
+        w.u8(8);
+        w.u32(quint32(value >> 32));
+        w.u32(quint32(value));
         break;
     }
     case TdsType::DateTime: {
