@@ -53,14 +53,7 @@ void message(QWidget *parent, DialogRequest::Kind kind, DialogRequest::Icon icon
         respond(request);
         return;
     }
-    QMessageBox box(boxIcon(icon), request.caption, text, QMessageBox::Ok, parent);
-    box.exec();
-}
-
-int askBox(QWidget *parent, const DialogRequest &request, QMessageBox::StandardButtons buttons)
-{
-    QMessageBox box(boxIcon(request.icon), request.caption, request.text, buttons, parent);
-    return box.exec();
+    Dialogs::messageBox(parent, request)->exec();
 }
 
 } // namespace
@@ -85,7 +78,7 @@ bool Dialogs::confirm(QWidget *parent, const QString &text, const QString &capti
     const DialogRequest request{DialogRequest::Confirmation, caption, text, {}, {}, icon};
     if (responder())
         return respond(request).toBool();
-    return askBox(parent, request, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return Dialogs::messageBox(parent, request)->exec() == QMessageBox::Yes;
 }
 
 Dialogs::Answer Dialogs::question(QWidget *parent, const QString &text, const QString &caption,
@@ -96,7 +89,7 @@ Dialogs::Answer Dialogs::question(QWidget *parent, const QString &text, const QS
         const QVariant answer = respond(request);
         return answer.isValid() ? static_cast<Answer>(answer.toInt()) : Cancel;
     }
-    switch (askBox(parent, request, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    switch (Dialogs::messageBox(parent, request)->exec()) {
     case QMessageBox::Yes:
         return Yes;
     case QMessageBox::No:
@@ -109,7 +102,8 @@ Dialogs::Answer Dialogs::question(QWidget *parent, const QString &text, const QS
 QString Dialogs::openFileName(QWidget *parent, const QString &caption, const QString &directory,
                               const QString &filter)
 {
-    const DialogRequest request{DialogRequest::OpenFile, caption, {}, directory, filter, DialogRequest::NoIcon};
+    const DialogRequest request{DialogRequest::OpenFile, caption, {}, directory, filter,
+                                DialogRequest::NoIcon};
     if (responder())
         return respond(request).toString();
     return QFileDialog::getOpenFileName(parent, caption, directory, filter);
@@ -118,7 +112,8 @@ QString Dialogs::openFileName(QWidget *parent, const QString &caption, const QSt
 QString Dialogs::saveFileName(QWidget *parent, const QString &caption, const QString &directory,
                               const QString &filter)
 {
-    const DialogRequest request{DialogRequest::SaveFile, caption, {}, directory, filter, DialogRequest::NoIcon};
+    const DialogRequest request{DialogRequest::SaveFile, caption, {}, directory, filter,
+                                DialogRequest::NoIcon};
     if (responder())
         return respond(request).toString();
     return QFileDialog::getSaveFileName(parent, caption, directory, filter);
@@ -147,10 +142,34 @@ int Dialogs::exec(QDialog *dialog)
 
 bool Dialogs::openWithDefaultApplication(const QString &path)
 {
-    const DialogRequest request{DialogRequest::OpenWithDefaultApplication, {}, path, {}, {}, DialogRequest::NoIcon};
+    const DialogRequest request{
+        DialogRequest::OpenWithDefaultApplication, {}, path, {}, {}, DialogRequest::NoIcon};
     if (responder())
         return respond(request).toBool();
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool Dialogs::openAddress(const QUrl &address)
+{
+    const DialogRequest request{DialogRequest::OpenAddress, {}, address.toString(), {}, {},
+                                DialogRequest::NoIcon};
+    if (responder())
+        return respond(request).toBool();
+    return QDesktopServices::openUrl(address);
+}
+
+std::unique_ptr<QMessageBox> Dialogs::messageBox(QWidget *parent, const DialogRequest &request)
+{
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    if (request.kind == DialogRequest::Confirmation)
+        buttons = QMessageBox::Yes | QMessageBox::No;
+    else if (request.kind == DialogRequest::Question)
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    // Texts from the server and the design end lines with CR LF or a lone CR.
+    QString text = request.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return std::make_unique<QMessageBox>(boxIcon(request.icon), request.caption, text, buttons, parent);
 }
 
 void Dialogs::installResponder(Responder newResponder)

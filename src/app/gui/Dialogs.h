@@ -5,8 +5,11 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class QDialog;
+class QMessageBox;
+class QUrl;
 class QWidget;
 
 namespace app {
@@ -25,12 +28,13 @@ struct DialogRequest
         Folder,
         OpenWithDefaultApplication,
         ModalDialog,
+        OpenAddress,
     };
     enum Icon { NoIcon, InformationIcon, WarningIcon, ErrorIcon, QuestionIcon };
 
     Kind kind = Information;
     QString caption;
-    QString text; // message text, or the path to open with the default application
+    QString text; // message text, the path to open with the default application, or the address
     QString directory;
     QString filter;
     Icon icon = NoIcon;
@@ -66,13 +70,21 @@ public:
     static int exec(QDialog *dialog);
     // Opens a file with the program the desktop associates with its type; false when that failed.
     static bool openWithDefaultApplication(const QString &path);
+    // Opens a web address in the desktop's browser; false when that failed.
+    static bool openAddress(const QUrl &address);
 
     // Tests: the responder receives every request and returns the answer — nothing for a
     // message, a bool for a confirmation, an Answer for a question, a path for a chooser, a bool
-    // for opening a file, the dialog's result for a modal dialog. An empty function restores the real dialogs.
+    // for opening a file or an address, the dialog's result for a modal dialog. An empty function restores
+    // the real dialogs.
     using Responder = std::function<QVariant(const DialogRequest &)>;
     static void installResponder(Responder responder);
     static bool hasResponder();
+
+    // The box that a message, confirmation or question request is shown in, not yet shown: its
+    // buttons follow the kind, and every line break form of the text (CR LF, a lone CR, LF) is one
+    // line break, as the box itself breaks lines only at LF.
+    static std::unique_ptr<QMessageBox> messageBox(QWidget *parent, const DialogRequest &request);
 };
 
 } // namespace app

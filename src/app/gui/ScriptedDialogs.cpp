@@ -30,6 +30,7 @@ QVariant ScriptedDialogs::answer(const DialogRequest &request)
     case DialogRequest::Question:
         return static_cast<int>(Dialogs::Cancel);
     case DialogRequest::OpenWithDefaultApplication:
+    case DialogRequest::OpenAddress:
         return true;
     default:
         return {};

@@ -12,7 +12,7 @@ namespace app {
 // For tests: while alive, answers every dialog of the program instead of showing it, and records
 // what was asked. Answers are taken from the queue in order; when the queue is empty a
 // confirmation is refused, a question cancelled, a chooser or modal dialog cancelled and opening
-// a file reported as done — so an unexpected dialog never changes anything.
+// a file or an address reported as done — so an unexpected dialog never changes anything.
 class ScriptedDialogs
 {
 public:
