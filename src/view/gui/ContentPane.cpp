@@ -22,7 +22,8 @@ namespace view {
 
 ContentPane &ContentPane::of(app::MainWindow &window)
 {
-    if (auto *pane = window.findChild<ContentPane *>(QStringLiteral("ContentPane"), Qt::FindDirectChildrenOnly))
+    if (auto *pane =
+            window.findChild<ContentPane *>(QStringLiteral("ContentPane"), Qt::FindDirectChildrenOnly))
         return *pane;
     return *new ContentPane(window);
 }
@@ -33,6 +34,10 @@ ContentPane::ContentPane(app::MainWindow &window)
 {
     setObjectName(QStringLiteral("ContentPane"));
     Q_ASSERT(m_memo && m_richEdit);
+    // Every document the pane shows is the pane's, its first one too, so that Replicate frees each
+    // one it replaces in the same way (QTextEdit would delete the first one in the middle of a
+    // signal of the pane).
+    m_memo->document()->setParent(m_memo);
 }
 
 ContentPane::~ContentPane() = default;
@@ -72,8 +77,12 @@ void ContentPane::Replicate()
     // The pane's own settings (tab stops, wrapping, font) live in its document.
     coloured->setDefaultTextOption(shown->defaultTextOption());
     coloured->setDefaultFont(shown->defaultFont());
-    coloured->setParent(m_memo); // the pane owns it now and deletes the document it showed
+    coloured->setParent(m_memo); // the pane owns it now
     m_memo->setDocument(coloured);
+    // setDocument leaves the replaced document alive, a whole formatted text each time. It is freed
+    // later, not here: the selection search replaces it from inside the pane's own selection signal.
+    if (shown->parent() == m_memo)
+        shown->deleteLater();
 }
 
 void ContentPane::detachWorkingBox()
@@ -145,9 +154,14 @@ void ContentPane::OpenInExternalEditor()
     QStringEncoder encoder(QStringEncoder::System);
     const QByteArray bytes = encoder.encode(text);
 
+    // The pane may show a script with a password in it (a new login's), so the file is the user's
+    // alone, also where an older temp.sql was readable by others: the replacement keeps no mode of it.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("Unable to write to %1: %2").arg(path, file.errorString()).toStdString());
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(
+            QStringLiteral("Unable to write to %1: %2").arg(path, file.errorString()).toStdString());
     app::Dialogs::openWithDefaultApplication(path);
 }
 

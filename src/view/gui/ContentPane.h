@@ -57,8 +57,8 @@ public:
     // N3 visible and ToolButton30 enabled exactly when the pane holds text.
     void updateFindInText(bool paneHasText);
 
-    // Writes the pane's lines to temp.sql beside the executable (the locale's encoding, CR LF) and
-    // opens it with the application registered for SQL files.
+    // Writes the pane's lines to temp.sql beside the executable (the locale's encoding, CR LF,
+    // readable by the user only) and opens it with the application registered for SQL files.
     void OpenInExternalEditor();
 
 private:

@@ -4,6 +4,7 @@
 #include "app/gui/CommandRunner.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/MainWindow.h"
+#include "app/gui/QueryErrorMessage.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
@@ -14,15 +15,12 @@
 #include "view/gui/ViewSwitch.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFile>
+#include <QEvent>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTextEdit>
-
-#include <stdexcept>
+#include <QTimer>
 
 namespace view {
 
@@ -30,8 +28,8 @@ namespace col = search::ResultColumn;
 
 namespace {
 
-const QString kGridHint = QStringLiteral(
-    "Дважды кликните на таблице, чтобы посмотреть ее поля. Удерживайте при этом Control чтобы посмотреть индексы.");
+const QString kGridHint = QStringLiteral("Дважды кликните на таблице, чтобы посмотреть ее поля. Удерживайте "
+                                         "при этом Control чтобы посмотреть индексы.");
 
 QString textOf(const QVariant &value)
 {
@@ -49,7 +47,7 @@ ResultGrid &ResultGrid::of(app::MainWindow &window)
 
 ResultGrid::ResultGrid(app::MainWindow &window)
     : QObject(&window), m_window(window), m_view(window.widget<QTableView>(QStringLiteral("DBGrid1"))),
-      m_model(new ResultGridModel(this))
+      m_model(new ResultGridModel(this)), m_keyMoveTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("ResultGrid"));
     Q_ASSERT(m_view);
@@ -71,9 +69,8 @@ ResultGrid::ResultGrid(app::MainWindow &window)
     for (int i = 0; i < columns.size(); ++i)
         m_view->setColumnWidth(i, columns.at(i).width);
 
-    connect(titles, &QHeaderView::sectionClicked, this, [this](int column) {
-        app::RunCommand(&m_window, [&] { DBGrid1TitleClick(column); });
-    });
+    connect(titles, &QHeaderView::sectionClicked, this,
+            [this](int column) { app::RunCommand(&m_window, [&] { DBGrid1TitleClick(column); }); });
     connect(m_view, &QTableView::clicked, this, [this](const QModelIndex &index) {
         app::RunCommand(&m_window, [&] { DBGrid1CellClick(index); });
     });
@@ -86,10 +83,33 @@ ResultGrid::ResultGrid(app::MainWindow &window)
                 if (auto *mainText = m_window.widget<QTextEdit>(QStringLiteral("DBRichEdit1")))
                     mainText->setPlainText(textOf(currentValue(col::mainText)));
             });
+
+    m_keyMoveTimer->setSingleShot(true);
+    m_keyMoveTimer->setInterval(keyMoveDelayMs);
+    connect(m_keyMoveTimer, &QTimer::timeout, this, [this] {
+        const QModelIndex current = m_view->currentIndex();
+        if (current.isValid())
+            app::RunCommand(&m_window, [&] { DBGrid1CellClick(current); });
+    });
+    m_view->installEventFilter(this);
+}
+
+bool ResultGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    // The grid moves its current row while it handles a key press; the release tells whether it
+    // did. Every release restarts the pause, so keys held down or pressed in a quick run end in
+    // one row click.
+    if (watched == m_view && event->type() == QEvent::KeyPress)
+        m_rowAtKeyPress = m_view->currentIndex().row();
+    else if (watched == m_view && event->type() == QEvent::KeyRelease && m_model->hasDataSet() &&
+             m_view->currentIndex().row() != m_rowAtKeyPress)
+        m_keyMoveTimer->start();
+    return QObject::eventFilter(watched, event);
 }
 
 void ResultGrid::setDataSet(const db::ResultSet &rows)
 {
+    m_keyMoveTimer->stop();
     m_model->setDataSet(rows);
     m_model->dataSet().first();
     if (m_model->rowCount() > 0)
@@ -132,6 +152,7 @@ void ResultGrid::DBGrid1TitleClick(int column)
     if (m_model->dataSet().fieldIndex(field) < 0)
         return;
     m_model->setSortText(NextSortText(m_model->dataSet().sortText(), field, false));
+    // The selection moved with its record; that record stays the current one.
     const QModelIndex current = m_view->currentIndex();
     if (current.isValid())
         m_model->dataSet().setRecordNo(current.row());
@@ -192,8 +213,8 @@ bool ResultGrid::applyLinkedMySql(const RowClickPlan &plan, const ResultRowValue
         // Shown as it is: one privilege a line, not coloured.
         QString privileges = textOf(row.mainText);
         privileges.replace(QLatin1Char(' '), QLatin1Char('\n'));
-        pane.memo()->setPlainText(app::Translate(QStringLiteral("Привилегии пользователя:")) + QLatin1Char('\n') +
-                                  privileges);
+        pane.memo()->setPlainText(app::Translate(QStringLiteral("Привилегии пользователя:")) +
+                                  QLatin1Char('\n') + privileges);
         return false;
     }
     case LinkedMySqlAction::Nothing:
@@ -223,10 +244,7 @@ bool ResultGrid::applyLinkedMySql(const RowClickPlan &plan, const ResultRowValue
                     text = result.value(0, a).toString();
                 haveText = true;
             } catch (const db::DatabaseError &error) {
-                app::Dialogs::error(&m_window, app::Translate(QStringLiteral("При выполнеии запроса возникла ошибка в классе ")) +
-                                                   error.className() + QStringLiteral("\r\n") +
-                                                   app::Translate(QStringLiteral("Сообщение об ошибке: ")) +
-                                                   error.message());
+                app::Dialogs::error(&m_window, app::QueryErrorMessage(error));
             }
         }
         if (haveText) {
@@ -244,26 +262,9 @@ bool ResultGrid::applyLinkedMySql(const RowClickPlan &plan, const ResultRowValue
     return true;
 }
 
-void ResultGrid::loadFileRow(const ResultRowValues &row)
-{
-    if (m_fileLoader) {
-        m_fileLoader(row);
-        return;
-    }
-    auto *folderBox = m_window.widget<QLineEdit>(QStringLiteral("Edit3"));
-    const QString folder = QDir::cleanPath(folderBox ? folderBox->text() : QString());
-    const QString path = QDir::cleanPath(folder + QLatin1Char('/') + row.xn);
-    // The name comes from the shared result table: a file outside the searched folder is not read.
-    if (!path.startsWith(folder + QLatin1Char('/')))
-        throw std::runtime_error(QStringLiteral("Not a file of the searched folder: %1").arg(path).toStdString());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot open file %1: %2").arg(path, file.errorString()).toStdString());
-    ContentPane::of(m_window).showText(app::DecodeTextFile(file.readAll()));
-}
-
 void ResultGrid::DBGrid1CellClick(const QModelIndex &index)
 {
+    m_keyMoveTimer->stop();
     if (index.isValid() && m_model->hasDataSet())
         m_model->dataSet().setRecordNo(index.row());
     ContentPane &pane = ContentPane::of(m_window);
@@ -288,7 +289,9 @@ void ResultGrid::DBGrid1CellClick(const QModelIndex &index)
     case PaneAction::None:
         return;
     case PaneAction::DiskFile:
-        loadFileRow(input.row);
+        // File rows come from the disk search, which reads their files.
+        if (m_fileLoader)
+            m_fileLoader(input.row);
         return;
     case PaneAction::KeepPane:
         switch2text(m_window);

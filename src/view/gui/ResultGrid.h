@@ -9,6 +9,7 @@
 
 class QModelIndex;
 class QTableView;
+class QTimer;
 
 namespace app {
 class MainWindow;
@@ -24,7 +25,9 @@ class ResultGridModel;
 // The result grid DBGrid1 (data source DataSource1): persistent columns, sorting by a title click,
 // the row click that shows the row's text and sets the commands that fit the row. Searches attach
 // their rows with setDataSet; the grid keeps them (the rows are held on the client) until the
-// next search attaches others.
+// next search attaches others. The pane follows the row the user sees selected: a sort keeps the
+// current record selected, and a move of the current row by the keyboard runs the row click for
+// the new row once the keys rest for a moment.
 //
 // One grid per main window, found with ResultGrid::of.
 class ResultGrid : public QObject
@@ -49,6 +52,10 @@ public:
     void DBGrid1TitleClick(int column);
     void DBGrid1CellClick(const QModelIndex &index);
 
+    // Pause after a keyboard move of the current row before its text is loaded: holding an arrow
+    // key down runs one row click at the end, not a query for every row passed.
+    static constexpr int keyMoveDelayMs = 150;
+
     // Hooks of the searches whose rows need more than this grid knows: the content query of a
     // linked-server row (its SQL, or empty for none), and the loading of a file row.
     using ContentQueryBuilder = std::function<QStringList(const ResultRowValues &row)>;
@@ -56,12 +63,14 @@ public:
     using FileRowLoader = std::function<void(const ResultRowValues &row)>;
     void setFileRowLoader(FileRowLoader loader) { m_fileLoader = std::move(loader); }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     explicit ResultGrid(app::MainWindow &window);
     void applyFirstGroup(const FirstCommandGroup &group);
     void applySecondGroup(const FirstCommandGroup &first, const SecondCommandGroup &second);
     bool applyLinkedMySql(const RowClickPlan &plan, const ResultRowValues &row);
-    void loadFileRow(const ResultRowValues &row);
     void setEnabled(const QString &action, bool on);
     void setVisible(const QString &action, bool on);
 
@@ -69,6 +78,8 @@ private:
     QTableView *m_view;
     ResultGridModel *m_model;
     int m_sortedColumn = 0;
+    QTimer *m_keyMoveTimer;
+    int m_rowAtKeyPress = -1;
     ContentQueryBuilder m_contentQuery;
     FileRowLoader m_fileLoader;
 };

@@ -54,9 +54,16 @@ void ResultGridModel::bindFields()
 
 void ResultGridModel::setSortText(const QString &sortText)
 {
-    Q_EMIT layoutAboutToBeChanged();
-    m_dataSet.sort(sortText);
-    Q_EMIT layoutChanged();
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    try {
+        const QModelIndexList before = persistentIndexList();
+        changePersistentIndexList(before,
+                                  db::ResultSetModel::sortFollowing(*this, before, m_dataSet, sortText));
+    } catch (...) {
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        throw;
+    }
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ResultGridModel::setBoldColumn(int column)

@@ -7,7 +7,6 @@
 #include "view/gui/TableViewModel.h"
 #include "view/gui/ViewSwitch.h"
 
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableView>
@@ -39,9 +38,8 @@ TableView::TableView(app::MainWindow &window)
     titles->setSectionsClickable(true);
     titles->setHighlightSections(false);
     titles->setCursor(Qt::PointingHandCursor);
-    connect(titles, &QHeaderView::sectionClicked, this, [this](int column) {
-        app::RunCommand(&m_window, [&] { DBGrid2TitleClick(column); });
-    });
+    connect(titles, &QHeaderView::sectionClicked, this,
+            [this](int column) { app::RunCommand(&m_window, [&] { DBGrid2TitleClick(column); }); });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid() && m_attached)
@@ -78,6 +76,11 @@ void TableView::DBGrid2TitleClick(int column)
     m_sortedColumn = column;
     const QString field = m_model->resultSet().columnName(column);
     m_model->setSortText(NextSortText(m_model->sortText(), field, true));
+    // The selection moved with its record; the commands that act on the current row (stopping a
+    // process, drill-down) must find that record, not the one now at its old position.
+    const QModelIndex current = m_view->currentIndex();
+    if (current.isValid())
+        m_model->resultSet().setRecordNo(current.row());
 }
 
 void TableView::DBGrid2KeyUp(int key)
@@ -95,10 +98,7 @@ void TableView::DBGrid2KeyUp(int key)
     const QUrl url(text.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return;
-    if (app::Dialogs::hasResponder())
-        app::Dialogs::openWithDefaultApplication(url.toString());
-    else
-        QDesktopServices::openUrl(url);
+    app::Dialogs::openAddress(url);
 }
 
 bool TableView::eventFilter(QObject *watched, QEvent *event)

@@ -1,11 +1,16 @@
+#include "app/AppPaths.h"
 #include "app/gui/MainWindow.h"
+#include "app/gui/ScriptedDialogs.h"
 #include "support/TemporaryProgramFolder.h"
 #include "view/gui/ContentPane.h"
 
+#include <QFile>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using testsupport::TemporaryProgramFolder;
 
@@ -70,6 +75,62 @@ private Q_SLOTS:
         QCOMPARE(pane.memo()->toPlainText(), QStringLiteral("second"));
         pane.Replicate();
         QVERIFY(!pane.hasText());
+    }
+
+    void paneKeepsNoReplacedDocuments()
+    {
+        app::MainWindow window;
+        view::ContentPane &pane = view::ContentPane::of(window);
+        const auto documents = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return window.findChildren<QTextDocument *>().size();
+        };
+        pane.showText(QStringLiteral("select 0"));
+        const qsizetype afterOne = documents();
+        for (int i = 1; i <= 50; ++i)
+            pane.showText(QStringLiteral("select %1 from Orders").arg(i));
+        QCOMPARE(documents(), afterOne);
+        QCOMPARE(pane.memo()->toPlainText(), QStringLiteral("select 50 from Orders"));
+    }
+
+    // The pane may show a login's script with its password: temp.sql is the user's alone, also when
+    // an older one was readable by everybody.
+    void externalEditorFileIsTheUsersOnly_data()
+    {
+        QTest::addColumn<bool>("olderFile");
+        QTest::newRow("new file") << false;
+        QTest::newRow("older file readable by all") << true;
+    }
+    void externalEditorFileIsTheUsersOnly()
+    {
+        QFETCH(bool, olderFile);
+        const mode_t umaskBefore = ::umask(022);
+        const QString path = app::AppPaths::besideExecutable(QStringLiteral("temp.sql"));
+        QFile::remove(path);
+        if (olderFile) {
+            QFile older(path);
+            QVERIFY(older.open(QIODevice::WriteOnly));
+            older.write("old");
+            older.close();
+            QVERIFY(older.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        app::ScriptedDialogs dialogs;
+        app::MainWindow window;
+        view::ContentPane &pane = view::ContentPane::of(window);
+        pane.showText(QStringLiteral("create login app with password = 'secret'"));
+        pane.OpenInExternalEditor();
+        ::umask(umaskBefore);
+
+        struct stat info
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("create login app with password = 'secret'\r\n"));
+        QCOMPARE(dialogs.texts(app::DialogRequest::OpenWithDefaultApplication), QStringList{path});
     }
 };
 

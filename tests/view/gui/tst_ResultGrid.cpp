@@ -32,7 +32,8 @@ const QList<TdsColumn> kResultColumns = resultTableColumns();
 QVariantList row(const QString &db, const QString &xt, const QString &xn, const QVariant &mainText,
                  const QString &parent = {})
 {
-    return {db, QVariant(), xt, xn, parent.isEmpty() ? QVariant() : QVariant(parent), QVariant(), mainText, QVariant()};
+    return {db,         QVariant(), xt,        xn, parent.isEmpty() ? QVariant() : QVariant(parent),
+            QVariant(), mainText,   QVariant()};
 }
 
 } // namespace
@@ -59,6 +60,29 @@ class TestResultGrid : public QObject
         rows = std::make_unique<db::Query>(window->connection());
         rows->setSql({QStringLiteral("select rows")});
         grid().setDataSet(rows->open());
+    }
+
+    void clickTitle(int column)
+    {
+        QHeaderView *titles = dbgrid1()->horizontalHeader();
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                          QPoint(titles->sectionViewportPosition(column) + 5, titles->height() / 2));
+    }
+
+    QString shownValue(int index, int column) const
+    {
+        return dbgrid1()->model()->data(dbgrid1()->model()->index(index, column)).toString();
+    }
+
+    // Object names whose source the pane asked the server for.
+    QStringList sourceRequests() const
+    {
+        QStringList names;
+        for (const TdsRequest &request : server->requests()) {
+            if (request.sql.contains(QLatin1String("syscomments")) && !request.parameters.isEmpty())
+                names << request.parameters.first().value.toString();
+        }
+        return names;
     }
 
     void click(int index)
@@ -98,11 +122,14 @@ private Q_SLOTS:
         server->answer(QStringLiteral("select  sc.text from syscomments"),
                        TdsReply().resultSet({{QStringLiteral("text"), TdsType::NVarChar, 4000}},
                                             {{QStringLiteral("create view v as select 1")}}));
-        attach({row(QStringLiteral("Sales"), QStringLiteral("Таблица"), QStringLiteral("Orders"), QStringLiteral("id int")),
+        attach({row(QStringLiteral("Sales"), QStringLiteral("Таблица"), QStringLiteral("Orders"),
+                    QStringLiteral("id int")),
                 row(QStringLiteral("Sales"), QStringLiteral("Поле таблицы"), QStringLiteral("id"),
                     QStringLiteral("Тип данных: int\rОбязательное поле: Да"), QStringLiteral("Orders")),
-                row(QStringLiteral("Sales"), QStringLiteral("Представление"), QStringLiteral("v"), QStringLiteral("")),
-                row(QStringLiteral("Sales"), QStringLiteral("Учётная запись"), QStringLiteral("bob"), QVariant()),
+                row(QStringLiteral("Sales"), QStringLiteral("Представление"), QStringLiteral("v"),
+                    QStringLiteral("")),
+                row(QStringLiteral("Sales"), QStringLiteral("Учётная запись"), QStringLiteral("bob"),
+                    QVariant()),
                 row(QStringLiteral("Sales"), QStringLiteral("Задача"), QStringLiteral("nightly"),
                     QStringLiteral("Владелец: sa&#x14;Команды:&#x14;exec p"))});
 
@@ -136,7 +163,8 @@ private Q_SLOTS:
     {
         window->SearchSource = QStringLiteral("Postgres");
         memo1()->setPlainText(QStringLiteral("previous"));
-        attach({row(QStringLiteral("remote"), QStringLiteral("Представление"), QStringLiteral("v"), QStringLiteral(""))});
+        attach({row(QStringLiteral("remote"), QStringLiteral("Представление"), QStringLiteral("v"),
+                    QStringLiteral(""))});
         click(0);
         QCOMPARE(memo1()->toPlainText(), QString());
         for (const TdsRequest &request : server->requests())
@@ -178,16 +206,15 @@ private Q_SLOTS:
 
     void titleClicksSortOnTheClient()
     {
-        attach({row(QStringLiteral("b"), QStringLiteral("Таблица"), QStringLiteral("beta"), QStringLiteral("x")),
-                row(QStringLiteral("a"), QStringLiteral("Таблица"), QStringLiteral("alpha"), QStringLiteral("x")),
-                row(QStringLiteral("c"), QStringLiteral("Таблица"), QStringLiteral("gamma"), QStringLiteral("x"))});
+        attach(
+            {row(QStringLiteral("b"), QStringLiteral("Таблица"), QStringLiteral("beta"), QStringLiteral("x")),
+             row(QStringLiteral("a"), QStringLiteral("Таблица"), QStringLiteral("alpha"),
+                 QStringLiteral("x")),
+             row(QStringLiteral("c"), QStringLiteral("Таблица"), QStringLiteral("gamma"),
+                 QStringLiteral("x"))});
         const int requestsBefore = server->requests().size();
         QHeaderView *titles = dbgrid1()->horizontalHeader();
-        const auto clickTitle = [&](int column) {
-            QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
-                              QPoint(titles->sectionViewportPosition(column) + 5, titles->height() / 2));
-        };
-        const auto firstName = [&] { return dbgrid1()->model()->data(dbgrid1()->model()->index(0, 3)).toString(); };
+        const auto firstName = [&] { return shownValue(0, 3); };
         view::ResultGridModel &model = grid().model();
 
         clickTitle(3);
@@ -205,6 +232,92 @@ private Q_SLOTS:
         QVERIFY(!model.headerData(3, Qt::Horizontal, Qt::FontRole).isValid());
         QCOMPARE(server->requests().size(), requestsBefore);
         QCOMPARE(titles->cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    void dateColumnSortsByDate()
+    {
+        const auto created = [](const QVariant &date, const QString &name) {
+            return QVariantList{
+                QStringLiteral("Sales"), date,      QStringLiteral("Процедура"), name, QVariant(), QVariant(),
+                QStringLiteral("x"),     QVariant()};
+        };
+        attach({created(QStringLiteral("01.06.2020"), QStringLiteral("june")),
+                created(QStringLiteral("05.11.2020"), QStringLiteral("november")),
+                created(QVariant(), QStringLiteral("none")),
+                created(QStringLiteral("09.09.2019"), QStringLiteral("older"))});
+        const auto names = [&] {
+            QStringList list;
+            for (int i = 0; i < dbgrid1()->model()->rowCount(); ++i)
+                list << shownValue(i, 3);
+            return list;
+        };
+        clickTitle(1);
+        QCOMPARE(names(), (QStringList{QStringLiteral("none"), QStringLiteral("older"),
+                                       QStringLiteral("june"), QStringLiteral("november")}));
+        clickTitle(1);
+        QCOMPARE(names(), (QStringList{QStringLiteral("november"), QStringLiteral("june"),
+                                       QStringLiteral("older"), QStringLiteral("none")}));
+        QCOMPARE(shownValue(0, 1), QStringLiteral("05.11.2020")); // shown as the server wrote it
+    }
+
+    // The pane shows the source of the row the user sees selected, however the row got selected.
+    void sortKeepsTheSelectedRecordCurrent()
+    {
+        attach({row(QStringLiteral("Sales"), QStringLiteral("Процедура"), QStringLiteral("beta"),
+                    QStringLiteral("text of beta")),
+                row(QStringLiteral("Sales"), QStringLiteral("Процедура"), QStringLiteral("alpha"),
+                    QStringLiteral("text of alpha")),
+                row(QStringLiteral("Sales"), QStringLiteral("Процедура"), QStringLiteral("gamma"),
+                    QStringLiteral("text of gamma"))});
+        click(0);
+        QCOMPARE(memo1()->toPlainText(), QStringLiteral("text of beta"));
+        for (const auto &[column, row] : {std::pair{3, 1}, std::pair{3, 1}, std::pair{0, 0}}) {
+            clickTitle(column);
+            QCOMPARE(dbgrid1()->currentIndex().row(), row);
+            QVERIFY(dbgrid1()->selectionModel()->isRowSelected(row, {}));
+            QCOMPARE(shownValue(row, 3), QStringLiteral("beta"));
+            QCOMPARE(grid().currentValue(QStringLiteral("xn")).toString(), QStringLiteral("beta"));
+            QCOMPARE(memo1()->toPlainText(), QStringLiteral("text of beta"));
+        }
+    }
+
+    void keyboardMovesShowTheNewRowsSourceOnceTheKeysRest()
+    {
+        server->answer(QRegularExpression(QStringLiteral("select  sc.text from syscomments")),
+                       [](const TdsRequest &request) {
+                           return TdsReply().resultSet({{QStringLiteral("text"), TdsType::NVarChar, 4000}},
+                                                       {{QStringLiteral("source of ") +
+                                                         request.parameters.value(0).value.toString()}});
+                       });
+        attach({row(QStringLiteral("Sales"), QStringLiteral("Процедура"), QStringLiteral("p0"),
+                    QStringLiteral("text of p0")),
+                row(QStringLiteral("Sales"), QStringLiteral("Процедура"), QStringLiteral("p1"),
+                    QStringLiteral("text of p1")),
+                row(QStringLiteral("Sales"), QStringLiteral("Представление"), QStringLiteral("v2"),
+                    QStringLiteral("")),
+                row(QStringLiteral("Sales"), QStringLiteral("Представление"), QStringLiteral("v3"),
+                    QStringLiteral("")),
+                row(QStringLiteral("Sales"), QStringLiteral("Представление"), QStringLiteral("v4"),
+                    QStringLiteral(""))});
+        click(0);
+        QTableView *view = dbgrid1();
+        view->setFocus();
+
+        QTest::keyClick(view, Qt::Key_Down);
+        QTRY_COMPARE(memo1()->toPlainText(), QStringLiteral("text of p1"));
+        QCOMPARE(grid().currentValue(QStringLiteral("xn")).toString(), QStringLiteral("p1"));
+
+        // Keys in a quick run: only the row they end on is loaded.
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Down);
+        QTRY_COMPARE(memo1()->toPlainText(), QStringLiteral("source of v4"));
+        QCOMPARE(sourceRequests(), QStringList{QStringLiteral("v4")});
+
+        // A key that moves within the row loads nothing.
+        QTest::keyClick(view, Qt::Key_Right);
+        QTest::qWait(3 * view::ResultGrid::keyMoveDelayMs);
+        QCOMPARE(sourceRequests(), QStringList{QStringLiteral("v4")});
     }
 
     void viewToggleAndItsCommands()
@@ -231,7 +344,8 @@ private Q_SLOTS:
 
     void copyNameAndExternalEditor()
     {
-        attach({row(QStringLiteral("Sales"), QStringLiteral("Таблица"), QStringLiteral("Заказы"), QStringLiteral("x"))});
+        attach({row(QStringLiteral("Sales"), QStringLiteral("Таблица"), QStringLiteral("Заказы"),
+                    QStringLiteral("x"))});
         action("N1")->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Заказы"));
 
@@ -246,7 +360,11 @@ private Q_SLOTS:
 
     void selectionInThePaneSearchesItWhenAsked()
     {
-        server->answer(QStringLiteral("set dateformat dmy"), TdsReply().resultSet(kResultColumns, {}));
+        server->answer(QStringLiteral("set dateformat dmy"),
+                       TdsReply().resultSet(
+                           kResultColumns,
+                           {row(QStringLiteral("Sales"), QStringLiteral("Процедура"),
+                                QStringLiteral("GetOrders"), QStringLiteral("create procedure GetOrders"))}));
         memo1()->setPlainText(QStringLiteral("exec dbo.GetOrders 1"));
         QTextCursor cursor = memo1()->textCursor();
         cursor.setPosition(5);
@@ -265,8 +383,13 @@ private Q_SLOTS:
         cursor.setPosition(18, QTextCursor::KeepAnchor);
         memo1()->setTextCursor(cursor);
         QCOMPARE(searches(), 1);
-        QCOMPARE(window->widget<QPlainTextEdit>(QStringLiteral("Edit1"))->toPlainText(), QStringLiteral("%GetOrders%"));
-        cursor.clearSelection();
+        QCOMPARE(window->widget<QPlainTextEdit>(QStringLiteral("Edit1"))->toPlainText(),
+                 QStringLiteral("%GetOrders%"));
+        // The hit's text replaced the pane's document from inside the pane's own selection signal.
+        QCOMPARE(memo1()->toPlainText(), QStringLiteral("create procedure GetOrders"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        cursor = memo1()->textCursor();
+        cursor.setPosition(3);
         memo1()->setTextCursor(cursor); // a caret move alone searches nothing
         QCOMPARE(searches(), 1);
     }
