@@ -8,7 +8,6 @@
 #include "app/gui/Dialogs.h"
 #include "app/gui/FormTranslation.h"
 #include "app/gui/MainWindow.h"
-#include "app/gui/TranslateSpaced.h"
 #include "connection/gui/ConnectionSetup.h"
 #include "db/DatabaseError.h"
 
@@ -158,7 +157,8 @@ QString LoginDialog::versionLine() const
     const QString executable = app::AppPaths::executablePath();
     const QDate modified = QFileInfo(executable).lastModified().date();
     return app::Translate(QStringLiteral("Версия")) + app::ReadFileVersion(executable) +
-           app::TranslateSpaced(QStringLiteral(" от ")) + QLocale::system().toString(modified, QLocale::ShortFormat);
+           app::Translate(QStringLiteral(" от ")) +
+           QLocale::system().toString(modified, QLocale::ShortFormat);
 }
 
 void LoginDialog::showEvent(QShowEvent *event)
