@@ -32,20 +32,15 @@ QString ProfileNameFromFileName(const QString &fileName)
 void WriteServerProfile(const QString &profileName, const QString &languageFile, const app::LoginSettings &login,
                         const QString &diskPath)
 {
-    app::SaveSettingsTo(app::AppPaths::profileFilePath(profileName), languageFile, login, diskPath);
+    app::SaveSettingsTo(app::AppPaths::profileFilePath(profileName), languageFile, login, diskPath,
+                        app::PasswordConsent::Store);
 }
 
 ServerProfile ReadServerProfile(const QString &path)
 {
-    const app::IniFile file(path);
-    const QString server = QStringLiteral("Server");
     ServerProfile profile;
-    profile.login.serverName = file.readString(server, QStringLiteral("ServerName"));
-    profile.login.database = file.readString(server, QStringLiteral("Database"));
-    profile.login.windowsAuth = file.readString(server, QStringLiteral("WindowsAuth"), QStringLiteral("0")) ==
-                                QLatin1String("1");
-    profile.login.login = file.readString(server, QStringLiteral("Login"));
-    profile.diskPath = file.readString(QStringLiteral("Settings"), QStringLiteral("DiskPath"));
+    profile.login = app::ReadLoginFields(path);
+    profile.diskPath = app::IniFile(path).readString(QStringLiteral("Settings"), QStringLiteral("DiskPath"));
     return profile;
 }
 

@@ -24,15 +24,17 @@ struct ServerProfile
     QString diskPath;
 };
 
-// Writes the seven keys of a profile (the password in its stored form). Throws SettingsError
-// "Unable to write to <path>" when the file cannot be written.
-void WriteServerProfile(const QString &profileName, const QString &languageFile, const app::LoginSettings &login,
-                        const QString &diskPath);
+// Writes the seven keys of a profile (the password in its stored form; saving a profile is the
+// user's consent to keep it, unless the password is unknown). Throws SettingsError "Unable to
+// write to <path>" when the file cannot be written.
+void WriteServerProfile(const QString &profileName, const QString &languageFile,
+                        const app::LoginSettings &login, const QString &diskPath);
 
 // Reads the server, database, authentication and user name of a profile file, without the
 // password (see ReadProfilePassword).
 ServerProfile ReadServerProfile(const QString &path);
-// The profile's password; throws SettingsError for a malformed stored password.
+// The profile's password; throws SettingsError for a malformed stored password and
+// SecretStoreError when the secret store does not give it.
 QString ReadProfilePassword(const QString &path);
 
 } // namespace connection

@@ -162,7 +162,8 @@ void MainWindow::SelectLanguage(QAction *item)
     const QString path = item->toolTip();
     LoadLanguageFile(path);
     setCurrentLanguageFile(path);
-    SaveSettings(path, loginFields(), widget<QLineEdit>(QStringLiteral("Edit3"))->text());
+    SaveSettings(path, loginFields(), widget<QLineEdit>(QStringLiteral("Edit3"))->text(),
+                 PasswordConsent::KeepStored);
     ApplyFormTranslation(this);
     if (!FFormCreating && ReloadUserTools)
         ReloadUserTools();
@@ -227,7 +228,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     const QString database = widget<QComboBox>(QStringLiteral("ComboBox1"))->currentText();
     if (!diskPath.isEmpty() || !database.isEmpty()) {
         try {
-            SaveSettings(currentLanguageFile(), loginFields(), diskPath);
+            SaveSettings(currentLanguageFile(), loginFields(), diskPath, PasswordConsent::KeepStored);
         } catch (const SettingsError &error) {
             // The program still ends; the user learns that the last server was not remembered.
             Dialogs::error(this, error.message());

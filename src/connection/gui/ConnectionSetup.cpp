@@ -36,7 +36,8 @@ void SetUpConnection(app::MainWindow &window, LoginDialog &dialog, SetUpVariant 
     auto *diskPath = window.widget<QLineEdit>(QStringLiteral("Edit3"));
 
     if (login && dialog.findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->isChecked())
-        app::SaveSettings(app::shellState().CurrentLanguageFile, fields, diskPath->text());
+        app::SaveSettings(app::shellState().CurrentLanguageFile, fields, diskPath->text(),
+                          app::PasswordConsent::Store);
 
     if (login) {
         window.setWindowTitle(app::Translate(QStringLiteral("Поиск по базе данных -")) +

@@ -93,6 +93,8 @@ LoginDialog::LoginDialog(QWidget *parent)
     layout->addStretch(1);
 
     connect(CheckBox2, &QCheckBox::clicked, this, &LoginDialog::UpdateAuthControls);
+    // A password typed by the user is known, whatever the store did.
+    connect(Edit4, &QLineEdit::textEdited, this, [this] { m_passwordUnknown = false; });
     connect(login, &QPushButton::clicked, this, [this] { app::RunCommand(this, [this] { Button1Click(); }); });
     connect(cancel, &QPushButton::clicked, this, &LoginDialog::Button2Click);
 
@@ -116,7 +118,8 @@ LoginFields LoginDialog::fields() const
 
 app::LoginSettings LoginDialog::loginSettings() const
 {
-    return {Edit1->text(), Edit2->text(), CheckBox2->isChecked(), Edit3->text(), Edit4->text()};
+    return {Edit1->text(), Edit2->text(), CheckBox2->isChecked(),
+            Edit3->text(), Edit4->text(), m_passwordUnknown};
 }
 
 void LoginDialog::setFields(const app::LoginSettings &settings)
@@ -126,6 +129,7 @@ void LoginDialog::setFields(const app::LoginSettings &settings)
     CheckBox2->setChecked(settings.windowsAuth);
     Edit3->setText(settings.login);
     Edit4->setText(settings.password);
+    m_passwordUnknown = settings.passwordUnknown;
     UpdateAuthControls();
 }
 
@@ -146,10 +150,21 @@ void LoginDialog::UpdateAuthControls()
 
 void LoginDialog::LoadLoginSettings()
 {
-    const app::LoginSettings saved = app::ReadLoginSettings(app::AppPaths::settingsFilePath());
+    const QString path = app::AppPaths::settingsFilePath();
+    // Everything but the password first: a password that cannot be read still leaves the dialog
+    // showing the server and the user to log in with.
+    app::LoginSettings saved = app::ReadLoginFields(path);
     setFields(saved);
     app::shellState().StartupDatabase = Edit2->text();
-    UpdateAuthControls();
+    try {
+        saved.password = app::ReadStoredPassword(path);
+    } catch (const app::SecretStoreError &) {
+        // Unknown, not empty: nothing may save an empty password in place of the stored one.
+        saved.passwordUnknown = true;
+        setFields(saved);
+        throw;
+    }
+    setFields(saved);
 }
 
 QString LoginDialog::versionLine() const
@@ -176,6 +191,14 @@ void LoginDialog::FormShow()
     Label7->setText(versionLine());
     try {
         LoadLoginSettings();
+    } catch (const app::SecretStoreError &error) {
+        // The password is unknown: no automatic login with an empty one. The main window comes up
+        // as usual and the dialog waits for the password.
+        createMainWindow();
+        app::Dialogs::error(this, error.message());
+        app::shellState().ReloginMode = true;
+        Edit4->setFocus();
+        return;
     } catch (...) {
         // The main window is not created: this dialog is then the program's only window, and
         // Войти creates the main window and connects as in re-login mode.

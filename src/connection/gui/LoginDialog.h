@@ -74,6 +74,8 @@ private:
     std::unique_ptr<app::MainWindow> m_mainWindow;
     bool m_shownOnce = false;
     bool m_closed = false;
+    // The saved password could not be read; see LoginSettings::passwordUnknown.
+    bool m_passwordUnknown = false;
 };
 
 } // namespace connection

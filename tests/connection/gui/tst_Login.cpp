@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -309,6 +310,71 @@ private slots:
         const app::IniFile ini(f.settingsPath());
         QCOMPARE(ini.readString(QStringLiteral("Settings"), QStringLiteral("DiskPath")), QStringLiteral("/srv/sql"));
         QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Database")), QStringLiteral("Sales"));
+    }
+
+    void unreadableSecretStaysWhereItIs()
+    {
+        ConnectionFixture f;
+        f.writeSettings();
+        app::IniFile ini(f.settingsPath());
+        ini.writeString(QStringLiteral("Server"), QStringLiteral("Password"), QString());
+        ini.writeInteger(QStringLiteral("Server"), QStringLiteral("PasswordInSecretStore"), 1);
+        // The saved language is selected again while the main window is created, which saves the
+        // settings; so does closing the window.
+        const QString german = f.folder.writeFile(QStringLiteral("lang_de.txt"), "");
+        ini.writeString(QStringLiteral("Interface"), QStringLiteral("LanguageFile"), german);
+        const QString account = QFileInfo(f.settingsPath()).absoluteFilePath();
+        std::map<QString, QString> secrets{{account, QStringLiteral("secret")}};
+        app::SecretStore::install(std::make_unique<ConnectionFixture::SilentSecretStore>(&secrets));
+
+        LoginDialog dialog;
+        dialog.show();
+        QCOMPARE(f.dialogs.texts(app::DialogRequest::Error),
+                 QStringList{
+                     QString::fromUtf8("Не удалось прочитать пароль из хранилища паролей рабочего стола")});
+        QCOMPARE(edit(&dialog, "Edit1")->text(), f.serverName());
+        QCOMPARE(edit(&dialog, "Edit2")->text(), QStringLiteral("Sales"));
+        QCOMPARE(edit(&dialog, "Edit3")->text(), QStringLiteral("sa"));
+        QCOMPARE(edit(&dialog, "Edit4")->text(), QString());
+        QVERIFY(!dialog.findChild<QCheckBox *>(QStringLiteral("CheckBox2"))->isChecked());
+        // No login is tried with a password that is not known; the dialog waits for it.
+        QCOMPARE(f.server.loginCount(), 0);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(app::shellState().ReloginMode);
+        QCOMPARE(app::shellState().CurrentLanguageFile, german);
+
+        dialog.mainWindow()->close();
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("PasswordInSecretStore")),
+                 QStringLiteral("1"));
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Password")), QString());
+        QCOMPARE(secrets, (std::map<QString, QString>{{account, QStringLiteral("secret")}}));
+    }
+
+    // Without "Запомнить и больше не спрашивать" the password never reaches the disk, however
+    // often the settings are saved.
+    void withoutRememberNoPasswordIsWritten()
+    {
+        ConnectionFixture f;
+        f.folder.writeFile(QStringLiteral("lang_de.txt"), "");
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        edit(&dialog, "Edit1")->setText(f.serverName());
+        edit(&dialog, "Edit2")->setText(QStringLiteral("Sales"));
+        edit(&dialog, "Edit3")->setText(QStringLiteral("sa"));
+        edit(&dialog, "Edit4")->setText(QStringLiteral("secret"));
+        dialog.Button1Click();
+        QVERIFY(window->connection().isOpen());
+
+        const app::IniFile ini(f.settingsPath());
+        window->menu(QStringLiteral("Language1"))->actions().first()->trigger();
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Login")), QStringLiteral("sa"));
+        QVERIFY(!ini.keyExists(QStringLiteral("Server"), QStringLiteral("Password")));
+        window->close();
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Database")),
+                 QStringLiteral("Sales"));
+        QVERIFY(!ini.keyExists(QStringLiteral("Server"), QStringLiteral("Password")));
+        QVERIFY(!ini.keyExists(QStringLiteral("Server"), QStringLiteral("PasswordInSecretStore")));
     }
 
     void authControlsFollowWindowsAuthentication()
