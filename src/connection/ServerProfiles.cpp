@@ -12,8 +12,10 @@ QStringList FindProfileFiles()
 {
     const QFileInfo executable(app::AppPaths::executablePath());
     const QDir folder = executable.absoluteDir();
-    const QStringList names =
-        folder.entryList({executable.fileName() + QStringLiteral("_*.ini")}, QDir::Files, QDir::Unsorted);
+    // Matched in the case of the name that opening a profile builds, so that every listed profile
+    // can be opened.
+    const QStringList names = folder.entryList({executable.fileName() + QStringLiteral("_*.ini")},
+                                               QDir::Files | QDir::CaseSensitive, QDir::Unsorted);
     QStringList files;
     for (const QString &name : names)
         files.append(folder.filePath(name));
@@ -25,7 +27,7 @@ QString ProfileNameFromFileName(const QString &fileName)
     const QString name = QFileInfo(fileName).fileName();
     const QString prefix = QFileInfo(app::AppPaths::executablePath()).fileName() + QLatin1Char('_');
     const qsizetype start = name.startsWith(prefix) ? prefix.size() : name.indexOf(QLatin1Char('_')) + 1;
-    const qsizetype end = name.indexOf(QLatin1String(".ini"), start, Qt::CaseInsensitive);
+    const qsizetype end = name.indexOf(QLatin1String(".ini"), start);
     return end < 0 ? name.mid(start) : name.mid(start, end - start);
 }
 

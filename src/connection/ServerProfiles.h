@@ -10,7 +10,8 @@ namespace connection {
 // A saved server: a settings file beside the executable named after the executable, "_", the
 // profile name and ".ini".
 
-// The profile files of the executable's folder, in the order the file system lists them.
+// The profile files of the executable's folder, in the order the file system lists them. Names are
+// matched in their case, as the path of a profile is built from its name.
 QStringList FindProfileFiles();
 
 // The profile name of a profile file: the text after the executable's name and "_", up to the

@@ -118,6 +118,9 @@ private slots:
         f.folder.writeFile(QStringLiteral("Morvex_Prod.ini"), "[Server]\n");
         f.folder.writeFile(QStringLiteral("Morvex_Odd.ini.ini"), "[Server]\n");
         f.folder.writeFile(QStringLiteral("Other_X.ini"), "[Server]\n");
+        // Opening builds the path from the name in this case; other cases could not be opened.
+        f.folder.writeFile(QStringLiteral("morvex_low.ini"), "[Server]\n");
+        f.folder.writeFile(QStringLiteral("Morvex_Caps.INI"), "[Server]\n");
         f.writeSettings();
         LoginDialog dialog;
         dialog.show();
