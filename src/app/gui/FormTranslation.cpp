@@ -149,6 +149,9 @@ void visitWidget(const QString &base, QWidget *widget, const Visitor &visit)
 
 void visitAction(const QString &base, QAction *action, const Visitor &visit)
 {
+    // A separator has no text; one given a text is drawn with it.
+    if (action->isSeparator())
+        return;
     visit(base + QStringLiteral("Caption"), [action] { return action->text(); },
           [action](const QString &text) { action->setText(text); });
     visit(base + QStringLiteral("Hint"), [action] { return action->toolTip(); },

@@ -1,5 +1,6 @@
 #include "app/ShellState.h"
 #include "app/gui/CommandTable.h"
+#include "app/gui/FormTranslation.h"
 #include "app/gui/MainWindow.h"
 
 #include <QAction>
@@ -40,6 +41,14 @@ private slots:
             QCOMPARE(action->objectName(), QString::fromLatin1(entry.name));
             if (!(entry.flags & app::Separator))
                 QCOMPARE(action->text(), QString::fromUtf8(entry.caption));
+        }
+        // A separator with a text is drawn with it; none has one, also after a translation.
+        app::CaptureFormTexts(&window);
+        app::ApplyFormTranslation(&window);
+        for (const QString &name : window.actionNames()) {
+            const QAction *action = window.action(name);
+            if (action->isSeparator())
+                QVERIFY2(action->text().isEmpty(), qPrintable(name + QLatin1String(": ") + action->text()));
         }
         for (const app::ToolButtonEntry &entry : app::toolButtonEntries()) {
             QAction *action = window.action(QString::fromLatin1(entry.name));
