@@ -5,6 +5,7 @@
 #include "app/SettingsError.h"
 #include "app/ShellState.h"
 #include "app/Translation.h"
+#include "app/WindowPlacement.h"
 #include "app/gui/CommandRunner.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/FormTranslation.h"
@@ -22,11 +23,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QFileInfo>
 #include <QThread>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
@@ -43,8 +46,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString::fromUtf8("Поиск по базе данных"));
-    setMinimumSize(1020, 420);
-    resize(1531, 703);
+    // The designed 1531 x 703 (at least 1020 x 420), centred, within the screen's available area.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const WindowPlacement placement =
+        PlaceWindow(QSize(1531, 703), QSize(1020, 420), screen ? screen->availableGeometry() : QRect());
+    setMinimumSize(placement.minimumSize);
+    setGeometry(placement.geometry);
 
     BuiltCommands built;
     BuildMenus(this, m_images, built);

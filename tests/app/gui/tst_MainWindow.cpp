@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
@@ -61,6 +63,22 @@ private slots:
         for (const char *name : {"N4", "N5", "N51", "N61", "N73", "N82", "UserToolbarEditor", "Language1"})
             QVERIFY2(window.menu(QString::fromLatin1(name)), name);
         QCOMPARE(window.menu(QStringLiteral("N5"))->menuAction()->parent(), window.menu(QStringLiteral("N5")));
+    }
+
+    void windowFitsTheScreen()
+    {
+        // The offscreen screen (800 x 600) is smaller than the designed window.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(available.width() < 1531);
+        MainWindow window;
+        window.show();
+        QVERIFY2(available.contains(window.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                       .arg(window.x())
+                                                                       .arg(window.y())
+                                                                       .arg(window.width())
+                                                                       .arg(window.height())));
+        QVERIFY(window.minimumWidth() <= available.width());
+        QVERIFY(window.minimumHeight() <= available.height());
     }
 
     void toolButtonsHaveIconTooltipAndDesignSize()
@@ -115,7 +133,8 @@ private slots:
         QVERIFY(window.widget<QPushButton>(QStringLiteral("Button3")));
         QVERIFY(window.widget<QPushButton>(QStringLiteral("Button6")));
         QCOMPARE(window.widget<app::RadioGroup>(QStringLiteral("RadioGroup1"))->itemIndex(), 0);
-        QCOMPARE(window.minimumSize(), QSize(1020, 420));
+        QCOMPARE(window.minimumSize(),
+                 QSize(1020, 420).boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
         QCOMPARE(app::kindCheckBoxes().size(), std::size_t(22));
         QVERIFY(!window.widget<QCheckBox>(QStringLiteral("CheckBox16"))->isEnabled());
         QVERIFY(!window.widget<QCheckBox>(QStringLiteral("CheckBox15"))->isEnabled());
