@@ -70,8 +70,11 @@ void SetUpConnection(app::MainWindow &window, LoginDialog &dialog, SetUpVariant 
         return;
     }
 
-    const QString preselect = login ? app::shellState().StartupDatabase : fields.database;
-    const int selected = databases.indexOf(preselect);
+    // The database typed in the dialog when the server has it, as a profile's; after a login the
+    // one read from the settings file otherwise.
+    int selected = databases.indexOf(fields.database.trimmed());
+    if (selected < 0 && login)
+        selected = databases.indexOf(app::shellState().StartupDatabase);
     window.setDatabases(databases, selected >= 0 ? selected : (databases.isEmpty() ? -1 : 0));
 
     window.show();

@@ -116,8 +116,8 @@ private slots:
         QVERIFY(window->connection().isOpen());
         QVERIFY(!dialog.isVisible());
         QCOMPARE(comboItems(window).size(), 2);
-        // "Remember" saved the login; the startup database was empty, so the first entry is chosen.
-        QCOMPARE(window->widget<QComboBox>(QStringLiteral("ComboBox1"))->currentIndex(), 0);
+        // "Remember" saved the login; the database typed in the dialog is the one preselected.
+        QCOMPARE(window->widget<QComboBox>(QStringLiteral("ComboBox1"))->currentText(), QStringLiteral("Stock"));
         const app::IniFile ini(f.settingsPath());
         QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Database")), QStringLiteral("Stock"));
         QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("ServerName")), f.serverName());
@@ -225,6 +225,21 @@ private slots:
         db::Query query(window->connection());
         query.setSql(connection::DatabaseListQuery());
         QCOMPARE(query.open().rowCount(), 2);
+    }
+
+    void theTypedDatabaseIsPreselected()
+    {
+        ConnectionFixture f;
+        f.writeSettings(QStringLiteral("Sales"));
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        window->action(QStringLiteral("N8"))->trigger();
+        edit(&dialog, "Edit2")->setText(QStringLiteral("Stock"));
+        dialog.Button1Click();
+        QCOMPARE(window->widget<QComboBox>(QStringLiteral("ComboBox1"))->currentText(),
+                 QStringLiteral("Stock"));
+        QCOMPARE(currentDatabase(window), QStringLiteral("Stock"));
     }
 
     void loggingInTwiceListsEachDatabaseOnce()
