@@ -155,6 +155,8 @@ void MainWindow::ApplySavedLanguage()
         return;
     LoadLanguageFile(saved);
     ApplyFormTranslation(this);
+    if (m_connectionCaptions)
+        m_connectionCaptions();
     if (!FFormCreating && ReloadUserTools)
         ReloadUserTools();
     CheckLanguageItem(menu(QStringLiteral("Language1")), saved);
@@ -172,6 +174,8 @@ void MainWindow::SelectLanguage(QAction *item)
     SaveSettings(path, loginFields(), widget<QLineEdit>(QStringLiteral("Edit3"))->text(),
                  PasswordConsent::KeepStored);
     ApplyFormTranslation(this);
+    if (m_connectionCaptions)
+        m_connectionCaptions();
     if (!FFormCreating && ReloadUserTools)
         ReloadUserTools();
     databases->setCurrentIndex(selected);
@@ -188,6 +192,13 @@ void MainWindow::setLoginDialog(QWidget *dialog, std::function<LoginSettings()> 
 LoginSettings MainWindow::loginFields() const
 {
     return m_loginDialog && m_loginFields ? m_loginFields() : LoginSettings{};
+}
+
+void MainWindow::setConnectionCaptions(std::function<void()> apply)
+{
+    m_connectionCaptions = std::move(apply);
+    if (m_connectionCaptions)
+        m_connectionCaptions();
 }
 
 void MainWindow::setDatabases(const QStringList &names, int selected)

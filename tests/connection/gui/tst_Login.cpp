@@ -242,6 +242,26 @@ private slots:
         QCOMPARE(currentDatabase(window), QStringLiteral("Stock"));
     }
 
+    void aLanguageSwitchKeepsTheConnectionCaptions()
+    {
+        ConnectionFixture f;
+        f.writeSettings();
+        f.folder.writeFile(QStringLiteral("lang_de.txt"), "Сервер:=Server:\nВерсия=Version \n"
+                                                          "Поиск по базе данных -=Datenbanksuche -\n");
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        const QString suffix = QStringLiteral(" (SRV1 Microsoft SQL Server 2019 (RTM))");
+        QCOMPARE(window->statusText(1), QString::fromUtf8("Сервер:") + f.serverName() + suffix);
+
+        window->menu(QStringLiteral("Language1"))->actions().first()->trigger();
+        QCOMPARE(window->statusText(1), QStringLiteral("Server:") + f.serverName() + suffix);
+        QVERIFY2(window->statusText(2).startsWith(QStringLiteral("Version")),
+                 qPrintable(window->statusText(2)));
+        QCOMPARE(window->statusText(2), dialog.versionLine());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Datenbanksuche -sa"));
+    }
+
     void loggingInTwiceListsEachDatabaseOnce()
     {
         ConnectionFixture f;
