@@ -9,12 +9,11 @@
 #include "app/gui/FormTranslation.h"
 #include "app/gui/MainWindow.h"
 #include "connection/gui/ConnectionSetup.h"
+#include "db/Connection.h"
 #include "db/DatabaseError.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -176,11 +175,12 @@ QString LoginDialog::versionLine() const
            QLocale::system().toString(modified, QLocale::ShortFormat);
 }
 
-void LoginDialog::showEvent(QShowEvent *event)
+void LoginDialog::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    m_closed = false;
-    if (!m_shownOnce) {
+    QDialog::setVisible(visible);
+    // The automatic login runs once the dialog is on screen: hidden from inside its own show
+    // event, the window system would still map its (empty) frame right after.
+    if (visible && !m_shownOnce) {
         m_shownOnce = true;
         FormShow();
     }
@@ -197,12 +197,14 @@ void LoginDialog::FormShow()
         createMainWindow();
         app::Dialogs::error(this, error.message());
         app::shellState().ReloginMode = true;
+        waitForInput();
         Edit4->setFocus();
         return;
     } catch (...) {
         // The main window is not created: this dialog is then the program's only window, and
         // Войти creates the main window and connects as in re-login mode.
         app::ShowCommandError(this, std::current_exception());
+        waitForInput();
         return;
     }
     try {
@@ -214,6 +216,7 @@ void LoginDialog::FormShow()
     } catch (...) {
         app::Dialogs::error(this, app::ExceptionMessage(std::current_exception()));
         app::shellState().ReloginMode = true;
+        waitForInput();
         return;
     }
     CheckBox1->setChecked(false);
@@ -238,8 +241,6 @@ void LoginDialog::Button1Click()
         app::shellState().ReloginMode || !QFileInfo::exists(app::AppPaths::settingsFilePath()) || !m_mainWindow;
     if (reconnect) {
         createMainWindow();
-        db::Connection &connection = m_mainWindow->connection();
-        connection.close();
         QString connectionString;
         try {
             connectionString = BuildConnectionString(fields());
@@ -247,15 +248,22 @@ void LoginDialog::Button1Click()
             app::Dialogs::error(this, error.message());
             return;
         }
-        connection.setConnectionString(connectionString);
+        // The new connection is opened beside the working one and takes its place only once it
+        // is open: a mistyped password or an unreachable server leaves the main window working
+        // with the server it had.
+        db::Connection candidate(connectionString);
         try {
-            connection.open();
+            candidate.open();
         } catch (const db::DatabaseError &error) {
             app::Dialogs::error(this, QStringLiteral("Authorization error") + error.className() +
                                           QStringLiteral("\r\nError: ") + error.message());
-            close();
+            // The dialog keeps what was typed and waits for a correction; Отмена returns to the
+            // main window.
+            app::shellState().ReloginMode = true;
+            waitForInput();
             return;
         }
+        m_mainWindow->connection().swap(candidate);
     }
     SetUpConnection(*m_mainWindow, *this, SetUpVariant::Login);
 }
@@ -265,34 +273,30 @@ void LoginDialog::Button2Click()
     if (app::shellState().ReloginMode)
         makeTransparent();
     else
-        close();
+        QDialog::reject(); // without a main window this ends the program
 }
 
-void LoginDialog::makeOpaque()
+void LoginDialog::reject()
 {
-    if (m_closed)
-        return;
+    // Esc and the close box are Отмена.
+    Button2Click();
+}
+
+void LoginDialog::waitForInput()
+{
     show();
     raise();
     activateWindow();
 }
 
+void LoginDialog::makeOpaque()
+{
+    waitForInput();
+}
+
 void LoginDialog::makeTransparent()
 {
     hide();
-}
-
-void LoginDialog::done(int result)
-{
-    // Esc or a close request ends the dialog like its close box.
-    m_closed = true;
-    QDialog::done(result);
-}
-
-void LoginDialog::closeEvent(QCloseEvent *event)
-{
-    m_closed = true;
-    QDialog::closeEvent(event);
 }
 
 } // namespace connection

@@ -71,6 +71,8 @@ private slots:
         QVERIFY(window->connection().isOpen());
         QVERIFY(window->isVisible());
         QVERIFY(!dialog.isVisible());
+        // Hidden for the window system too, not only for the widget.
+        QVERIFY(!dialog.windowHandle() || !dialog.windowHandle()->isVisible());
         QVERIFY(!app::shellState().ReloginMode);
 
         QCOMPARE(comboItems(window), QStringList({QStringLiteral("Sales"), QStringLiteral("Stock")}));
@@ -165,6 +167,7 @@ private slots:
         QVERIFY(!f.dialogs.messages().first().startsWith(QStringLiteral("Authorization error")));
         QVERIFY(app::shellState().ReloginMode);
         QVERIFY(dialog.isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
 
         f.dialogs.clear();
         dialog.Button1Click();
@@ -172,11 +175,111 @@ private slots:
         QVERIFY2(f.dialogs.messages().first().startsWith(QStringLiteral("Authorization errorConnectionError\r\nError: ")) ||
                      f.dialogs.messages().first().startsWith(QStringLiteral("Authorization errorDatabaseError\r\nError: ")),
                  qPrintable(f.dialogs.messages().first()));
+        // The dialog stays with what was typed, for a correction.
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(edit(&dialog, "Edit4")->text(), QStringLiteral("wrong"));
+        edit(&dialog, "Edit4")->setText(QStringLiteral("secret"));
+        dialog.Button1Click();
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        QVERIFY(dialog.mainWindow()->connection().isOpen());
         QVERIFY(!dialog.isVisible());
-        QVERIFY(dialog.wasClosed());
-        // The change-server command does not bring a closed dialog back.
-        dialog.mainWindow()->action(QStringLiteral("N8"))->trigger();
+    }
+
+    // Changing the server to one that refuses the login, or cannot be reached, keeps the working
+    // connection; the dialog stays for a correction and the command opens it again later.
+    void failedChangeOfServerKeepsTheWorkingConnection_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("wrong password") << QString() << QStringLiteral("wrong");
+        QTest::newRow("unreachable server") << QStringLiteral("127.0.0.1,1") << QStringLiteral("secret");
+    }
+
+    void failedChangeOfServerKeepsTheWorkingConnection()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, password);
+        ConnectionFixture f;
+        f.writeSettings();
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        const QString serverLine = window->statusText(1);
+        const QString workingString = window->connection().connectionString();
+
+        window->action(QStringLiteral("N8"))->trigger();
+        if (!server.isEmpty())
+            edit(&dialog, "Edit1")->setText(server);
+        edit(&dialog, "Edit4")->setText(password);
+        f.dialogs.clear();
+        dialog.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        QVERIFY(f.dialogs.messages().first().startsWith(QStringLiteral("Authorization error")));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(edit(&dialog, "Edit4")->text(), password);
+
+        // The main window goes on with the server it had.
+        QVERIFY(window->connection().isOpen());
+        QCOMPARE(window->connection().connectionString(), workingString);
+        QCOMPARE(window->statusText(1), serverLine);
+        db::Query query(window->connection());
+        query.setSql(connection::DatabaseListQuery());
+        QCOMPARE(query.open().rowCount(), 2);
+
+        dialog.findChild<QPushButton *>(QStringLiteral("Button2"))->click();
         QVERIFY(!dialog.isVisible());
+        window->action(QStringLiteral("N8"))->trigger();
+        QVERIFY(dialog.isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    }
+
+    // Esc and the close box are Отмена: with a main window the dialog is hidden and the change-server
+    // command brings it back; as the only window (the saved login could not be read) it closes,
+    // which ends the program.
+    void escapeAndCloseBoxAreCancel_data()
+    {
+        QTest::addColumn<bool>("reloginMode");
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("change server, Esc") << true << false;
+        QTest::newRow("change server, close box") << true << true;
+        QTest::newRow("only window, Esc") << false << false;
+        QTest::newRow("only window, close box") << false << true;
+    }
+
+    void escapeAndCloseBoxAreCancel()
+    {
+        QFETCH(bool, reloginMode);
+        QFETCH(bool, closeBox);
+        ConnectionFixture f;
+        if (reloginMode)
+            f.writeSettings();
+        else
+            f.folder.writeFile(QStringLiteral("Morvex.ini"), "[Server]\nServerName=srv\nPassword=ABC\n");
+        LoginDialog dialog;
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        QCOMPARE(window != nullptr, reloginMode);
+        if (reloginMode)
+            window->action(QStringLiteral("ToolButton3"))->trigger();
+        QVERIFY(dialog.isVisible());
+
+        if (closeBox)
+            dialog.close();
+        else
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        if (!reloginMode) {
+            QCOMPARE(finished.size(), 1);
+            return;
+        }
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(window->connection().isOpen());
+        db::Query query(window->connection());
+        query.setSql(connection::DatabaseListQuery());
+        QCOMPARE(query.open().rowCount(), 2);
+        window->action(QStringLiteral("N8"))->trigger();
+        QVERIFY(dialog.isVisible());
     }
 
     void pickingADatabaseSwitchesTheConnection()
@@ -220,7 +323,6 @@ private slots:
         QCOMPARE(edit(&dialog, "Edit2")->text(), QStringLiteral("Sales"));
         dialog.findChild<QPushButton *>(QStringLiteral("Button2"))->click();
         QVERIFY(!dialog.isVisible());
-        QVERIFY(!dialog.wasClosed());
         QVERIFY(window->connection().isOpen());
         db::Query query(window->connection());
         query.setSql(connection::DatabaseListQuery());
