@@ -4,6 +4,7 @@
 #include "app/IniFile.h"
 #include "app/SettingsError.h"
 #include "app/ShellState.h"
+#include "app/StartupLanguage.h"
 #include "app/Translation.h"
 #include "app/WindowPlacement.h"
 #include "app/gui/CommandRunner.h"
@@ -121,6 +122,8 @@ void MainWindow::FormCreate()
                 }
             }
         }
+        if (saved.isEmpty() || !QFileInfo::exists(saved))
+            ApplyDesktopLanguage();
         IniFile settings(AppPaths::settingsFilePath());
         toolbars::InitToolbarSettings(toolBar1(), settings);
         toolbars::InitToolbarSettings(toolBar2(), settings);
@@ -160,6 +163,15 @@ void MainWindow::ApplySavedLanguage()
     if (!FFormCreating && ReloadUserTools)
         ReloadUserTools();
     CheckLanguageItem(menu(QStringLiteral("Language1")), saved);
+}
+
+void MainWindow::ApplyDesktopLanguage()
+{
+    // Not saved as the user's choice: the next start follows the desktop again.
+    const QString file = DesktopLanguageFile();
+    LoadLanguageFile(file);
+    ApplyFormTranslation(this);
+    CheckLanguageItem(menu(QStringLiteral("Language1")), file);
 }
 
 void MainWindow::SelectLanguage(QAction *item)

@@ -51,6 +51,8 @@ public:
 
     // Language menu.
     void ApplySavedLanguage();
+    // With no language saved: the desktop's language (see DesktopLanguageFile).
+    void ApplyDesktopLanguage();
     void SelectLanguage(QAction *item);
     // Set by the user tools once they exist; run after a language change.
     std::function<void()> ReloadUserTools;

@@ -2,7 +2,9 @@
 
 #include "app/AppPaths.h"
 #include "app/FileVersion.h"
+#include "app/IniFile.h"
 #include "app/ShellState.h"
+#include "app/StartupLanguage.h"
 #include "app/Translation.h"
 #include "app/gui/CommandRunner.h"
 #include "app/gui/Dialogs.h"
@@ -97,8 +99,9 @@ LoginDialog::LoginDialog(QWidget *parent)
     connect(login, &QPushButton::clicked, this, [this] { app::RunCommand(this, [this] { Button1Click(); }); });
     connect(cancel, &QPushButton::clicked, this, &LoginDialog::Button2Click);
 
+    // Every window of a start shows the same language: the saved one, else the desktop's.
     if (!app::shellState().ReloginMode)
-        app::LoadLanguageFile(QStringLiteral("lang_en.txt"));
+        app::LoadLanguageFile(app::StartupLanguageFile());
     app::CaptureFormTexts(this);
     app::ApplyFormTranslation(this);
     UpdateAuthControls();
@@ -186,9 +189,23 @@ void LoginDialog::setVisible(bool visible)
     }
 }
 
+bool LoginDialog::hasSavedServer()
+{
+    return !app::IniFile(app::AppPaths::settingsFilePath())
+                .readString(QStringLiteral("Server"), QStringLiteral("ServerName"))
+                .isEmpty();
+}
+
 void LoginDialog::FormShow()
 {
     Label7->setText(versionLine());
+    if (!hasSavedServer()) {
+        // A first start: there is nothing to log in with, so the dialog asks for it.
+        createMainWindow();
+        app::shellState().ReloginMode = true;
+        waitForInput();
+        return;
+    }
     try {
         LoadLoginSettings();
     } catch (const app::SecretStoreError &error) {

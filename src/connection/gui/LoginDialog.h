@@ -18,9 +18,10 @@ class MainWindow;
 namespace connection {
 
 // TForm1 "Вход на SQL-сервер ": the login dialog. It is the first window of the program: when it
-// is shown for the first time it reads the saved login, creates the main window and logs in. After
-// a login it is hidden but kept (the change-server command shows it again); Войти and Отмена then
-// act as the re-login mode says. Esc and the close box are Отмена.
+// is shown for the first time it reads the saved login, creates the main window and logs in (or,
+// with nothing saved to log in with, waits for input). After a login it is hidden but kept (the
+// change-server command shows it again); Войти and Отмена then act as the re-login mode says. Esc
+// and the close box are Отмена.
 class LoginDialog : public QDialog
 {
     Q_OBJECT
@@ -56,6 +57,8 @@ signals:
     void mainWindowCreated(app::MainWindow *window);
 
 private:
+    // Whether the settings file names a server to log in with.
+    static bool hasSavedServer();
     void createMainWindow();
     // Shows the dialog in front, active, for the user to type.
     void waitForInput();

@@ -1,20 +1,25 @@
 #include "ConnectionFixture.h"
 
+#include "app/LoginSettings.h"
 #include "app/gui/StatusBar.h"
 #include "connection/gui/LoginDialog.h"
 #include "db/Query.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 using connection::LoginDialog;
@@ -42,6 +47,46 @@ QStringList menuItems(app::MainWindow *window, const char *name)
     for (QAction *action : actions)
         items.append(action->text());
     return items;
+}
+
+bool hasCyrillic(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x0400 && c.unicode() <= 0x04FF)
+            return true;
+    return false;
+}
+
+// The shown texts of a window that are Russian: title, labels, buttons, group boxes, menus and
+// their items (the Language menu's names excepted: each is shown in its own language), grid
+// titles, status panels.
+QStringList russianTexts(QWidget *window)
+{
+    QStringList texts{window->windowTitle()};
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        texts.append(label->text());
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        texts.append(button->text());
+    for (const QGroupBox *group : window->findChildren<QGroupBox *>())
+        texts.append(group->title());
+    for (const QMenu *menu : window->findChildren<QMenu *>()) {
+        texts.append(menu->title());
+        if (menu->objectName() == QLatin1String("Language1"))
+            continue;
+        for (const QAction *action : menu->actions())
+            texts.append(action->text());
+    }
+    for (const QTableView *grid : window->findChildren<QTableView *>()) {
+        if (!grid->model())
+            continue;
+        for (int column = 0; column < grid->model()->columnCount(); ++column)
+            texts.append(grid->model()->headerData(column, Qt::Horizontal).toString());
+    }
+    QStringList russian;
+    for (const QString &text : texts)
+        if (hasCyrillic(text))
+            russian.append(text);
+    return russian;
 }
 
 QString currentDatabase(app::MainWindow *window)
@@ -94,7 +139,7 @@ private slots:
         QVERIFY(!app::IniFile(f.settingsPath()).keyExists(QStringLiteral("Settings"), QStringLiteral("DiskPath")));
     }
 
-    void withoutSettingsTheDialogWaitsInReloginMode()
+    void withoutSettingsTheDialogWaitsForInput()
     {
         ConnectionFixture f;
         LoginDialog dialog;
@@ -102,9 +147,12 @@ private slots:
         app::MainWindow *window = dialog.mainWindow();
         QVERIFY(window);
         QVERIFY(window->isVisible());
-        QCOMPARE(f.dialogs.messages(), QStringList{QString::fromUtf8("Не указан сервер")});
+        // Nothing to log in with: no attempt, no message, the dialog in front and active.
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
+        QCOMPARE(f.server.loginCount(), 0);
         QVERIFY(app::shellState().ReloginMode);
         QVERIFY(dialog.isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QVERIFY(!window->connection().isOpen());
 
         // Войти with typed values connects and sets the window up.
@@ -114,15 +162,64 @@ private slots:
         edit(&dialog, "Edit4")->setText(QStringLiteral("secret"));
         dialog.findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
         dialog.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
-        QCOMPARE(f.dialogs.messages().size(), 1);
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
         QVERIFY(window->connection().isOpen());
         QVERIFY(!dialog.isVisible());
         QCOMPARE(comboItems(window).size(), 2);
-        // "Remember" saved the login; the database typed in the dialog is the one preselected.
-        QCOMPARE(window->widget<QComboBox>(QStringLiteral("ComboBox1"))->currentText(), QStringLiteral("Stock"));
+        // The database typed in the dialog is the one preselected.
+        QCOMPARE(window->widget<QComboBox>(QStringLiteral("ComboBox1"))->currentText(),
+                 QStringLiteral("Stock"));
+        // "Remember" saved the login, password included.
         const app::IniFile ini(f.settingsPath());
         QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Database")), QStringLiteral("Stock"));
         QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("ServerName")), f.serverName());
+        QCOMPARE(app::ReadLoginSettings(f.settingsPath()).password, QStringLiteral("secret"));
+    }
+
+    // A first start shows every window in one language: the desktop's when its language file lies
+    // beside the executable, else the design language.
+    void firstStartShowsOneLanguage_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<bool>("english");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedKingdom) << true;
+        QTest::newRow("C") << QLocale::c() << true;
+        QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia) << false;
+        QTest::newRow("no file for German") << QLocale(QLocale::German, QLocale::Germany) << false;
+    }
+
+    void firstStartShowsOneLanguage()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(bool, english);
+        ConnectionFixture f;
+        f.folder.copyBuiltLanguageFiles();
+        QVERIFY(QFile::exists(f.folder.filePath(QStringLiteral("lang_en.txt"))));
+        QLocale::setDefault(locale);
+        const auto restoreLocale = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        QVERIFY(window);
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+        const QStringList dialogRussian = russianTexts(&dialog);
+        const QStringList windowRussian = russianTexts(window);
+        if (english) {
+            QVERIFY2(dialogRussian.isEmpty(), qPrintable(dialogRussian.join(QLatin1Char('\n'))));
+            QVERIFY2(windowRussian.isEmpty(), qPrintable(windowRussian.join(QLatin1Char('\n'))));
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Login to SQL Server "));
+        } else {
+            QCOMPARE(dialog.windowTitle(), QString::fromUtf8("Вход на SQL-сервер "));
+            QCOMPARE(window->menu(QStringLiteral("Server1"))->title(), QString::fromUtf8("Сервер"));
+            auto *grid = window->widget<QTableView>(QStringLiteral("DBGrid1"));
+            QVERIFY(hasCyrillic(grid->model()->headerData(0, Qt::Horizontal).toString()));
+        }
+        // The desktop's language is followed, not saved as the user's choice.
+        QCOMPARE(app::IniFile(f.settingsPath())
+                     .readString(QStringLiteral("Interface"), QStringLiteral("LanguageFile")),
+                 QString());
     }
 
     void validationErrorsOnLogin_data()
@@ -364,6 +461,33 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("Datenbanksuche -sa"));
     }
 
+    // Without "Запомнить и больше не спрашивать" the password never reaches the disk, however
+    // often the settings are saved.
+    void withoutRememberNoPasswordIsWritten()
+    {
+        ConnectionFixture f;
+        f.folder.writeFile(QStringLiteral("lang_de.txt"), "");
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        edit(&dialog, "Edit1")->setText(f.serverName());
+        edit(&dialog, "Edit2")->setText(QStringLiteral("Sales"));
+        edit(&dialog, "Edit3")->setText(QStringLiteral("sa"));
+        edit(&dialog, "Edit4")->setText(QStringLiteral("secret"));
+        dialog.Button1Click();
+        QVERIFY(window->connection().isOpen());
+
+        const app::IniFile ini(f.settingsPath());
+        window->menu(QStringLiteral("Language1"))->actions().first()->trigger();
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Login")), QStringLiteral("sa"));
+        QVERIFY(!ini.keyExists(QStringLiteral("Server"), QStringLiteral("Password")));
+        window->close();
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Database")),
+                 QStringLiteral("Sales"));
+        QVERIFY(!ini.keyExists(QStringLiteral("Server"), QStringLiteral("Password")));
+        QVERIFY(!ini.keyExists(QStringLiteral("Server"), QStringLiteral("PasswordInSecretStore")));
+    }
+
     void loggingInTwiceListsEachDatabaseOnce()
     {
         ConnectionFixture f;
@@ -485,33 +609,6 @@ private slots:
                  QStringLiteral("1"));
         QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Password")), QString());
         QCOMPARE(secrets, (std::map<QString, QString>{{account, QStringLiteral("secret")}}));
-    }
-
-    // Without "Запомнить и больше не спрашивать" the password never reaches the disk, however
-    // often the settings are saved.
-    void withoutRememberNoPasswordIsWritten()
-    {
-        ConnectionFixture f;
-        f.folder.writeFile(QStringLiteral("lang_de.txt"), "");
-        LoginDialog dialog;
-        dialog.show();
-        app::MainWindow *window = dialog.mainWindow();
-        edit(&dialog, "Edit1")->setText(f.serverName());
-        edit(&dialog, "Edit2")->setText(QStringLiteral("Sales"));
-        edit(&dialog, "Edit3")->setText(QStringLiteral("sa"));
-        edit(&dialog, "Edit4")->setText(QStringLiteral("secret"));
-        dialog.Button1Click();
-        QVERIFY(window->connection().isOpen());
-
-        const app::IniFile ini(f.settingsPath());
-        window->menu(QStringLiteral("Language1"))->actions().first()->trigger();
-        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Login")), QStringLiteral("sa"));
-        QVERIFY(!ini.keyExists(QStringLiteral("Server"), QStringLiteral("Password")));
-        window->close();
-        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Database")),
-                 QStringLiteral("Sales"));
-        QVERIFY(!ini.keyExists(QStringLiteral("Server"), QStringLiteral("Password")));
-        QVERIFY(!ini.keyExists(QStringLiteral("Server"), QStringLiteral("PasswordInSecretStore")));
     }
 
     void authControlsFollowWindowsAuthentication()
