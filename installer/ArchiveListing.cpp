@@ -20,8 +20,9 @@ QString ListedPath(const QString &line)
     return trimmed;
 }
 
-QStringList LanguageNamesFromListing(const QString &listing)
+QList<ListedLanguage> LanguagesFromListing(const QString &listing)
 {
+    QList<ListedLanguage> languages;
     QStringList names;
     const QStringList lines = listing.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     for (const QString &line : lines) {
@@ -30,9 +31,19 @@ QStringList LanguageNamesFromListing(const QString &listing)
             !path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
             continue;
         const QString displayName = FileNameToDisplayName(path);
-        if (!names.contains(displayName, Qt::CaseInsensitive))
-            names.append(displayName);
+        if (names.contains(displayName, Qt::CaseInsensitive))
+            continue;
+        names.append(displayName);
+        languages.append({displayName, NamePart(path)});
     }
+    return languages;
+}
+
+QStringList LanguageNamesFromListing(const QString &listing)
+{
+    QStringList names;
+    for (const ListedLanguage &language : LanguagesFromListing(listing))
+        names.append(language.displayName);
     return names;
 }
 

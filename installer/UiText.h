@@ -22,6 +22,8 @@ struct TUiText
     QString NoLanguages;
     QString InstallError;
     QString SelectFolder;
+    // Error: no 7-Zip for an archive that only 7-Zip opens (the packaged one).
+    QString NoSevenZip;
 };
 
 // The texts of a text language (see Languages.h); English for an index outside the table.

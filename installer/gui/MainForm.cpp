@@ -140,7 +140,10 @@ void MainForm::FillLanguages()
     // The exit code of the listing is not looked at: what it printed decides.
     const ProcessResult listing =
         RunCaptured(FArchiverPath, ListArguments(extractor, FArchivePath), FInstallerDir);
-    LanguageCombo->addItems(LanguageNamesFromListing(listing.output));
+    // Each entry carries its file's name as listed: on a case-sensitive disk "LANG_DE.TXT" is not
+    // "lang_de.txt".
+    for (const ListedLanguage &language : LanguagesFromListing(listing.output))
+        LanguageCombo->addItem(language.displayName, language.fileName);
     if (LanguageCombo->count() == 0)
         throw InstallError(FText.NoLanguages);
     const int own =
@@ -177,7 +180,9 @@ void MainForm::InstallButtonClick()
         return;
     }
     if (!FindArchiver()) {
-        m_dialogs.showError(this, FText.Caption, FText.NoArchiver);
+        // The packaged archive is a 7-Zip archive, which no UnRAR opens: name what to install.
+        m_dialogs.showError(this, FText.Caption,
+                            IsSevenZipArchive(FArchivePath) ? FText.NoSevenZip : FText.NoArchiver);
         return;
     }
 
@@ -186,7 +191,9 @@ void MainForm::InstallButtonClick()
     request.archivePath = FArchivePath;
     request.extractor = Extractor{FArchiverPath, FArchiverKind};
     request.folderText = FolderEdit->text();
-    request.languageFile = DisplayNameToFileName(LanguageCombo->currentText());
+    request.languageFile = LanguageCombo->currentData().toString();
+    if (request.languageFile.isEmpty())
+        request.languageFile = DisplayNameToFileName(LanguageCombo->currentText());
     request.desktopShortcut = DesktopCheck->isChecked();
     request.startMenuShortcut = StartMenuCheck->isChecked();
     request.desktopFolder = m_environment.desktopFolder;

@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -34,45 +36,76 @@ IniDocument::Line IniDocument::classify(const QString &text)
     return line;
 }
 
+QString IniDocument::decode(const QByteArray &bytes) const
+{
+    if (m_utf16)
+        return QStringDecoder(QStringConverter::Utf16LE)(bytes);
+    return QString::fromUtf8(bytes);
+}
+
+QByteArray IniDocument::encode(const QString &text) const
+{
+    if (m_utf16)
+        return QStringEncoder(QStringConverter::Utf16LE)(text);
+    return text.toUtf8();
+}
+
 IniDocument IniDocument::parse(const QByteArray &bytes)
 {
     IniDocument document;
-    QString text;
-    if (bytes.startsWith("\xFF\xFE")) {
+    QByteArray body = bytes;
+    if (body.startsWith("\xFF\xFE")) {
         document.m_utf16 = true;
-        text = QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2));
-    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        body.remove(0, 2);
+    } else if (body.startsWith("\xEF\xBB\xBF")) {
         document.m_utf8Bom = true;
-        text = QString::fromUtf8(bytes.mid(3));
-    } else {
-        text = QString::fromUtf8(bytes);
+        body.remove(0, 3);
     }
-    document.m_crlf = text.contains(QStringLiteral("\r\n"));
-    if (text.isEmpty())
-        return document;
-    QStringList lines = text.split(QLatin1Char('\n'));
-    // A final line break does not start another line.
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        document.m_lines.append(classify(line));
+    // Lines end at a line feed: one byte, or one UTF-16 code unit (0A 00 at an even offset).
+    const qsizetype unit = document.m_utf16 ? 2 : 1;
+    qsizetype start = 0;
+    while (start < body.size()) {
+        qsizetype end = start;
+        while (end < body.size() &&
+               !(body[end] == '\n' && (unit == 1 || (end + 1 < body.size() && body[end + 1] == 0))))
+            end += unit;
+        const qsizetype next = std::min(end + unit, body.size());
+        QString text = document.decode(body.mid(start, std::min(end, body.size()) - start));
+        if (end < body.size()) {
+            if (text.endsWith(QLatin1Char('\r'))) {
+                text.chop(1);
+                document.m_crlf = true;
+            }
+        } else if (text.endsWith(QLatin1Char('\r'))) {
+            text.chop(1);
+        }
+        Line line = classify(text);
+        line.raw = body.mid(start, next - start);
+        document.m_lines.append(line);
+        start = next;
     }
     return document;
 }
 
 QByteArray IniDocument::serialize() const
 {
-    const QString lineEnd = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QString text;
-    for (const Line &line : m_lines)
-        text += line.text + lineEnd;
-    if (m_utf16) {
-        QStringEncoder encoder(QStringConverter::Utf16LE);
-        return QByteArray("\xFF\xFE", 2) + QByteArray(encoder(text));
+    const QByteArray lineEnd = encode(m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+    const QByteArray lineFeed = encode(QStringLiteral("\n"));
+    QByteArray bytes = m_utf16     ? QByteArray("\xFF\xFE", 2)
+                       : m_utf8Bom ? QByteArray("\xEF\xBB\xBF")
+                                   : QByteArray();
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const Line &line = m_lines[i];
+        if (line.raw.isEmpty()) {
+            bytes += encode(line.text) + lineEnd;
+            continue;
+        }
+        bytes += line.raw;
+        // The file's last line may have had no line end; a line added after it needs one.
+        if (i + 1 < m_lines.size() && !line.raw.endsWith(lineFeed))
+            bytes += lineEnd;
     }
-    return (m_utf8Bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
+    return bytes;
 }
 
 qsizetype IniDocument::findSection(const QString &section) const

@@ -9,7 +9,10 @@
 namespace app {
 
 // The lines of one INI file, edited in place so that everything a write does not touch stays
-// exactly as it was. Used by IniFile; has no knowledge of the disk.
+// exactly as it was, byte for byte: each line keeps the bytes it was read from (with its own line
+// end), and only lines that a write adds or changes are encoded anew. A line in another encoding
+// than the file's (an 8-bit name written by an older program into a UTF-8 file) thus survives
+// every write that does not change it. Used by IniFile; has no knowledge of the disk.
 class IniDocument
 {
 public:
@@ -26,7 +29,10 @@ public:
     bool removeKey(const QString &section, const QString &key);
 
 private:
-    struct Line {
+    struct Line
+    {
+        // The line as read, line end included; empty for a line this document added or changed.
+        QByteArray raw;
         QString text;
         QString section; // section name when this line is a section header
         QString key;     // key when this line is a key line
@@ -39,6 +45,9 @@ private:
     // One past the last line that belongs to the section that starts at header.
     qsizetype sectionEnd(qsizetype header) const;
     qsizetype findKey(qsizetype header, const QString &key) const;
+
+    QString decode(const QByteArray &bytes) const;
+    QByteArray encode(const QString &text) const;
 
     QList<Line> m_lines;
     bool m_crlf = false;

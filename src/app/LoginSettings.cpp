@@ -5,6 +5,7 @@
 #include "app/PasswordScrambler.h"
 #include "app/ScrambleKey.h"
 #include "app/SecretStore.h"
+#include "app/Translation.h"
 
 #include <QFileInfo>
 
@@ -40,8 +41,14 @@ void writePassword(IniFile &ini, const QString &password)
 
 } // namespace
 
+SecretStoreError::SecretStoreError()
+    : SettingsError(
+          Translate(QStringLiteral("Не удалось прочитать пароль из хранилища паролей рабочего стола")))
+{
+}
+
 void SaveSettingsTo(const QString &iniPath, const QString &languageFile, const LoginSettings &login,
-                    const QString &diskPath)
+                    const QString &diskPath, PasswordConsent consent)
 {
     IniFile ini(iniPath);
     ini.writeString(QStringLiteral("Interface"), QStringLiteral("LanguageFile"), languageFile);
@@ -49,24 +56,30 @@ void SaveSettingsTo(const QString &iniPath, const QString &languageFile, const L
     ini.writeString(kServer, QStringLiteral("Database"), login.database);
     ini.writeString(kServer, QStringLiteral("WindowsAuth"), login.windowsAuth ? QStringLiteral("1") : QStringLiteral("0"));
     ini.writeString(kServer, QStringLiteral("Login"), login.login);
-    writePassword(ini, login.password);
+    if (consent == PasswordConsent::Store && !login.passwordUnknown)
+        writePassword(ini, login.password);
     ini.writeString(QStringLiteral("Settings"), QStringLiteral("DiskPath"), diskPath);
 }
 
-void SaveSettings(const QString &languageFile, const LoginSettings &login, const QString &diskPath)
+void SaveSettings(const QString &languageFile, const LoginSettings &login, const QString &diskPath,
+                  PasswordConsent consent)
 {
-    SaveSettingsTo(AppPaths::settingsFilePath(), languageFile, login, diskPath);
+    SaveSettingsTo(AppPaths::settingsFilePath(), languageFile, login, diskPath, consent);
 }
 
 QString ReadStoredPassword(const QString &iniPath)
 {
     const IniFile ini(iniPath);
-    if (ini.readInteger(kServer, kPasswordInSecretStore, 0) == 1)
-        return SecretStore::instance().read(secretAccount(iniPath)).value_or(QString());
+    if (ini.readInteger(kServer, kPasswordInSecretStore, 0) == 1) {
+        std::optional<QString> secret = SecretStore::instance().read(secretAccount(iniPath));
+        if (!secret)
+            throw SecretStoreError();
+        return *secret;
+    }
     return UnscramblePassword(ini.readString(kServer, kPassword), scrambleKey());
 }
 
-LoginSettings ReadLoginSettings(const QString &iniPath)
+LoginSettings ReadLoginFields(const QString &iniPath)
 {
     const IniFile ini(iniPath);
     LoginSettings settings;
@@ -74,6 +87,12 @@ LoginSettings ReadLoginSettings(const QString &iniPath)
     settings.database = ini.readString(kServer, QStringLiteral("Database"));
     settings.windowsAuth = ini.readString(kServer, QStringLiteral("WindowsAuth"), QStringLiteral("0")) == QLatin1String("1");
     settings.login = ini.readString(kServer, QStringLiteral("Login"));
+    return settings;
+}
+
+LoginSettings ReadLoginSettings(const QString &iniPath)
+{
+    LoginSettings settings = ReadLoginFields(iniPath);
     settings.password = ReadStoredPassword(iniPath);
     return settings;
 }

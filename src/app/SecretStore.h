@@ -9,7 +9,8 @@ namespace app {
 
 // Where saved passwords are kept when the desktop offers a secret store (Secret Service, KWallet).
 // Every call gives up after a short time, so a machine without a store (a server, CI) costs a
-// moment and then falls back to the scrambled form in the settings file.
+// moment: a password to be saved then falls back to the scrambled form in the settings file, and
+// a password to be read is reported as unreadable (never as empty).
 class SecretStore
 {
 public:

@@ -84,6 +84,8 @@ void LoadLanguageFile(const QString &path)
 {
     TranslationDictionary &dictionary = translationDictionary();
     dictionary.clear();
+    if (path.isEmpty())
+        return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;

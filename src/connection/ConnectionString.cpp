@@ -17,9 +17,12 @@ const QString kCommonTail = QStringLiteral("Use Procedure for Prepare=1;"
 
 QString ConnectionStringValue(const QString &value)
 {
+    // A leading "=" would be read as part of the keyword: "Password==abc" is the keyword
+    // "Password=abc" without a value.
     const bool needsQuotes = value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('"')) ||
                              value.contains(QLatin1Char('\'')) ||
-                             (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
+                             (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace() ||
+                                                   value.front() == QLatin1Char('=')));
     if (!needsQuotes)
         return value;
     QString doubled = value;

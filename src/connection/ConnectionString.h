@@ -37,7 +37,8 @@ private:
 QString BuildConnectionString(const LoginFields &fields);
 
 // A value as it must stand in a connection string: enclosed in double quotes, inner double quotes
-// doubled, when it contains a semicolon, a quote or surrounding blanks; unchanged otherwise.
+// doubled, when it contains a semicolon, a quote or surrounding blanks or begins with "=";
+// unchanged otherwise.
 QString ConnectionStringValue(const QString &value);
 
 // The server part of a connection string: the text between the last "Data Source=" and the last

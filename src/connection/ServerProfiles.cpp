@@ -12,8 +12,10 @@ QStringList FindProfileFiles()
 {
     const QFileInfo executable(app::AppPaths::executablePath());
     const QDir folder = executable.absoluteDir();
-    const QStringList names =
-        folder.entryList({executable.fileName() + QStringLiteral("_*.ini")}, QDir::Files, QDir::Unsorted);
+    // Matched in the case of the name that opening a profile builds, so that every listed profile
+    // can be opened.
+    const QStringList names = folder.entryList({executable.fileName() + QStringLiteral("_*.ini")},
+                                               QDir::Files | QDir::CaseSensitive, QDir::Unsorted);
     QStringList files;
     for (const QString &name : names)
         files.append(folder.filePath(name));
@@ -25,27 +27,22 @@ QString ProfileNameFromFileName(const QString &fileName)
     const QString name = QFileInfo(fileName).fileName();
     const QString prefix = QFileInfo(app::AppPaths::executablePath()).fileName() + QLatin1Char('_');
     const qsizetype start = name.startsWith(prefix) ? prefix.size() : name.indexOf(QLatin1Char('_')) + 1;
-    const qsizetype end = name.indexOf(QLatin1String(".ini"), start, Qt::CaseInsensitive);
+    const qsizetype end = name.indexOf(QLatin1String(".ini"), start);
     return end < 0 ? name.mid(start) : name.mid(start, end - start);
 }
 
 void WriteServerProfile(const QString &profileName, const QString &languageFile, const app::LoginSettings &login,
                         const QString &diskPath)
 {
-    app::SaveSettingsTo(app::AppPaths::profileFilePath(profileName), languageFile, login, diskPath);
+    app::SaveSettingsTo(app::AppPaths::profileFilePath(profileName), languageFile, login, diskPath,
+                        app::PasswordConsent::Store);
 }
 
 ServerProfile ReadServerProfile(const QString &path)
 {
-    const app::IniFile file(path);
-    const QString server = QStringLiteral("Server");
     ServerProfile profile;
-    profile.login.serverName = file.readString(server, QStringLiteral("ServerName"));
-    profile.login.database = file.readString(server, QStringLiteral("Database"));
-    profile.login.windowsAuth = file.readString(server, QStringLiteral("WindowsAuth"), QStringLiteral("0")) ==
-                                QLatin1String("1");
-    profile.login.login = file.readString(server, QStringLiteral("Login"));
-    profile.diskPath = file.readString(QStringLiteral("Settings"), QStringLiteral("DiskPath"));
+    profile.login = app::ReadLoginFields(path);
+    profile.diskPath = app::IniFile(path).readString(QStringLiteral("Settings"), QStringLiteral("DiskPath"));
     return profile;
 }
 

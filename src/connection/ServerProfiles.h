@@ -10,7 +10,8 @@ namespace connection {
 // A saved server: a settings file beside the executable named after the executable, "_", the
 // profile name and ".ini".
 
-// The profile files of the executable's folder, in the order the file system lists them.
+// The profile files of the executable's folder, in the order the file system lists them. Names are
+// matched in their case, as the path of a profile is built from its name.
 QStringList FindProfileFiles();
 
 // The profile name of a profile file: the text after the executable's name and "_", up to the
@@ -24,15 +25,17 @@ struct ServerProfile
     QString diskPath;
 };
 
-// Writes the seven keys of a profile (the password in its stored form). Throws SettingsError
-// "Unable to write to <path>" when the file cannot be written.
-void WriteServerProfile(const QString &profileName, const QString &languageFile, const app::LoginSettings &login,
-                        const QString &diskPath);
+// Writes the seven keys of a profile (the password in its stored form; saving a profile is the
+// user's consent to keep it, unless the password is unknown). Throws SettingsError "Unable to
+// write to <path>" when the file cannot be written.
+void WriteServerProfile(const QString &profileName, const QString &languageFile,
+                        const app::LoginSettings &login, const QString &diskPath);
 
 // Reads the server, database, authentication and user name of a profile file, without the
 // password (see ReadProfilePassword).
 ServerProfile ReadServerProfile(const QString &path);
-// The profile's password; throws SettingsError for a malformed stored password.
+// The profile's password; throws SettingsError for a malformed stored password and
+// SecretStoreError when the secret store does not give it.
 QString ReadProfilePassword(const QString &path);
 
 } // namespace connection

@@ -72,6 +72,11 @@ Connection::~Connection()
     close();
 }
 
+void Connection::swap(Connection &other) noexcept
+{
+    d.swap(other.d);
+}
+
 void Connection::setConnectionString(const QString &oledbConnectionString)
 {
     d->connectionString = oledbConnectionString;

@@ -21,6 +21,10 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
+    // Exchanges the two connections, open or closed, with everything they hold: a login opens its
+    // connection beside the working one and puts it in its place only once it is open.
+    void swap(Connection &other) noexcept;
+
     // Takes effect at the next open(); forgets a database chosen while closed.
     void setConnectionString(const QString &oledbConnectionString);
     QString connectionString() const;

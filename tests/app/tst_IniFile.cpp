@@ -49,6 +49,61 @@ private Q_SLOTS:
                                             "[Interface]\r\nLanguageFile=/l/lang_en.txt\r\n"));
     }
 
+    // Lines a write does not change keep their bytes: an 8-bit name from an older program in a
+    // UTF-8 file, a UTF-16LE file, lines with their own line ends.
+    void untouchedLinesKeepTheirBytes_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("after");
+        const auto utf16 = [](const QString &text) {
+            return QByteArray("\xFF\xFE", 2) +
+                   QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        };
+        // "Проекты" and "База" in cp1251.
+        QTest::newRow("cp1251 line in another section")
+            << QByteArray("[Settings]\nDiskPath=C:\\\xcf\xf0\xee\xe5\xea\xf2\xfb\n[TOOLBAR]\nToolButton1=1\n")
+            << "TOOLBAR"
+            << "ToolButton2"
+            << "1"
+            << QByteArray("[Settings]\nDiskPath=C:\\\xcf\xf0\xee\xe5\xea\xf2\xfb\n[TOOLBAR]\nToolButton1="
+                          "1\nToolButton2=1\n");
+        QTest::newRow("cp1251 line beside the changed one")
+            << QByteArray("[Server]\r\nDatabase=\xc1\xe0\xe7\xe0\r\nLogin=sa\r\n") << "Server"
+            << "Login" << QString::fromUtf8("пользователь")
+            << QByteArray("[Server]\r\nDatabase=\xc1\xe0\xe7\xe0\r\nLogin=") +
+                   QString::fromUtf8("пользователь").toUtf8() + "\r\n";
+        QTest::newRow("UTF-16LE")
+            << utf16(
+                   QString::fromUtf8("[TOOLBAR]\r\nToolButton1=1\r\n[Settings]\r\nDiskPath=/srv/скрипты\r\n"))
+            << "TOOLBAR"
+            << "ToolButton1"
+            << "0"
+            << utf16(QString::fromUtf8(
+                   "[TOOLBAR]\r\nToolButton1=0\r\n[Settings]\r\nDiskPath=/srv/скрипты\r\n"));
+        QTest::newRow("mixed line ends, no final line end")
+            << QByteArray("[A]\r\nx=1\ny=2") << "B"
+            << "z"
+            << "3" << QByteArray("[A]\r\nx=1\ny=2\r\n\r\n[B]\r\nz=3\r\n");
+    }
+    void untouchedLinesKeepTheirBytes()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, after);
+        testsupport::TemporaryProgramFolder folder;
+        IniFile ini(folder.writeFile(QStringLiteral("Morvex.ini"), before));
+        ini.writeString(section, key, value);
+        QFile file(ini.path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), after);
+        QCOMPARE(ini.readString(section, key), value);
+    }
+
     void removesSectionsAndKeys()
     {
         testsupport::TemporaryProgramFolder folder;

@@ -36,6 +36,20 @@ private:
     std::map<QString, QString> *m_secrets;
 };
 
+// A store that holds secrets but does not answer (a locked keyring waiting for the user, no
+// session bus): every call fails, nothing it holds changes.
+class SilentSecretStore : public SecretStore
+{
+public:
+    explicit SilentSecretStore(std::map<QString, QString> *secrets) : m_secrets(secrets) {}
+    bool write(const QString &, const QString &) override { return false; }
+    std::optional<QString> read(const QString &) override { return std::nullopt; }
+    void remove(const QString &account) override { m_secrets->erase(account); }
+
+private:
+    std::map<QString, QString> *m_secrets;
+};
+
 class NoSecretStore : public SecretStore
 {
 public:
@@ -109,8 +123,10 @@ private Q_SLOTS:
     {
         testsupport::TemporaryProgramFolder folder;
         SecretStore::install(std::make_unique<NoSecretStore>());
-        const LoginSettings login{QStringLiteral(" srv "), QStringLiteral("db"), false, QStringLiteral("sa"), QStringLiteral("s3cret")};
-        SaveSettings(QStringLiteral("/x/lang_en.txt"), login, QStringLiteral("/scripts"));
+        const LoginSettings login{QStringLiteral(" srv "), QStringLiteral("db"), false, QStringLiteral("sa"),
+                                  QStringLiteral("s3cret")};
+        SaveSettings(QStringLiteral("/x/lang_en.txt"), login, QStringLiteral("/scripts"),
+                     PasswordConsent::Store);
         const IniFile ini(AppPaths::settingsFilePath());
         QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Password")),
                  ScramblePassword(QStringLiteral("s3cret"), scrambleKey()));
@@ -130,7 +146,8 @@ private Q_SLOTS:
         std::map<QString, QString> secrets;
         SecretStore::install(std::make_unique<MemorySecretStore>(&secrets));
         const QString profile = AppPaths::profileFilePath(QStringLiteral("Бой"));
-        SaveSettingsTo(profile, QString(), {QStringLiteral("srv"), {}, true, {}, QStringLiteral("s3cret")}, QString());
+        SaveSettingsTo(profile, QString(), {QStringLiteral("srv"), {}, true, {}, QStringLiteral("s3cret")},
+                       QString(), PasswordConsent::Store);
         const IniFile ini(profile);
         QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Password")), QString());
         QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("WindowsAuth")), QStringLiteral("1"));
@@ -138,8 +155,65 @@ private Q_SLOTS:
 
         // Saving again where no store answers moves the password back into the file.
         SecretStore::install(std::make_unique<NoSecretStore>());
-        SaveSettingsTo(profile, QString(), {QStringLiteral("srv"), {}, false, {}, QStringLiteral("other")}, QString());
+        SaveSettingsTo(profile, QString(), {QStringLiteral("srv"), {}, false, {}, QStringLiteral("other")},
+                       QString(), PasswordConsent::Store);
         QCOMPARE(ReadLoginSettings(profile).password, QStringLiteral("other"));
+    }
+
+    void withoutConsentTheStoredPasswordStaysAsItIs()
+    {
+        testsupport::TemporaryProgramFolder folder;
+        SecretStore::install(std::make_unique<NoSecretStore>());
+        const IniFile ini(AppPaths::settingsFilePath());
+        const LoginSettings login{QStringLiteral("srv"), QStringLiteral("db"), false, QStringLiteral("sa"),
+                                  QStringLiteral("typed")};
+
+        // Nothing stored yet: the other keys are written, the password is not.
+        SaveSettings(QString(), login, QString(), PasswordConsent::KeepStored);
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Login")), QStringLiteral("sa"));
+        QVERIFY(!ini.keyExists(QStringLiteral("Server"), QStringLiteral("Password")));
+
+        // A password stored with consent earlier survives later saves without it.
+        SaveSettings(QString(), {QStringLiteral("srv"), {}, false, {}, QStringLiteral("old")}, QString(),
+                     PasswordConsent::Store);
+        SaveSettings(QString(), login, QString(), PasswordConsent::KeepStored);
+        QCOMPARE(ReadLoginSettings(ini.path()).password, QStringLiteral("old"));
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Database")), QStringLiteral("db"));
+    }
+
+    void secretThatCannotBeReadIsUnknownAndKept()
+    {
+        testsupport::TemporaryProgramFolder folder;
+        std::map<QString, QString> secrets;
+        SecretStore::install(std::make_unique<MemorySecretStore>(&secrets));
+        const QString path = AppPaths::settingsFilePath();
+        const LoginSettings saved{QStringLiteral("srv"), QStringLiteral("db"), false, QStringLiteral("sa"),
+                                  QStringLiteral("s3cret")};
+        SaveSettings(QString(), saved, QString(), PasswordConsent::Store);
+        QCOMPARE(secrets.size(), size_t(1));
+
+        SecretStore::install(std::make_unique<SilentSecretStore>(&secrets));
+        translationDictionary() = {
+            {QStringLiteral("Не удалось прочитать пароль из хранилища паролей рабочего стола"),
+             QStringLiteral("unreadable")}};
+        try {
+            ReadLoginSettings(path);
+            QFAIL("an unreadable password was read as a value");
+        } catch (const SecretStoreError &error) {
+            QCOMPARE(error.message(), QStringLiteral("unreadable"));
+        }
+        translationDictionary().clear();
+        LoginSettings fields = ReadLoginFields(path);
+        QCOMPARE(fields.login, QStringLiteral("sa"));
+
+        // Even a save with consent leaves an unknown password alone: marker, file and store.
+        fields.passwordUnknown = true;
+        SaveSettings(QString(), fields, QString(), PasswordConsent::Store);
+        const IniFile ini(path);
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("PasswordInSecretStore")),
+                 QStringLiteral("1"));
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Password")), QString());
+        QCOMPARE(secrets.begin()->second, QStringLiteral("s3cret"));
     }
 
     void filesWithScrambledPasswordsKeepLoading()

@@ -1,5 +1,6 @@
 #include "app/Translation.h"
 #include "connection/ConnectionString.h"
+#include "db/OledbConnectionString.h"
 
 #include <QTest>
 
@@ -53,6 +54,44 @@ private slots:
         QFETCH(LoginFields, fields);
         QFETCH(QString, expected);
         QCOMPARE(connection::BuildConnectionString(fields), expected);
+    }
+
+    // Whatever a user types into a field comes back from the connection string unchanged (server,
+    // database and user trimmed, as they are built).
+    void hostileValuesRoundTripInEveryField_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("leading equals sign") << QStringLiteral("=abc");
+        QTest::newRow("two equals signs") << QStringLiteral("==");
+        QTest::newRow("equals signs inside") << QStringLiteral("a==b=");
+        QTest::newRow("semicolon") << QStringLiteral(";");
+        QTest::newRow("double quote") << QStringLiteral("\"");
+        QTest::newRow("single quote") << QStringLiteral("'");
+        QTest::newRow("closing brace") << QStringLiteral("}");
+        QTest::newRow("blanks around") << QStringLiteral("  a b  ");
+        QTest::newRow("cyrillic with signs") << QString::fromUtf8("=Пароль;\"'}");
+    }
+
+    void hostileValuesRoundTripInEveryField()
+    {
+        QFETCH(QString, value);
+        for (int field = 0; field < 4; ++field) {
+            LoginFields fields{QStringLiteral("srv"), QStringLiteral("db"), QStringLiteral("u"),
+                               QStringLiteral("p"), false};
+            QString *target[] = {&fields.server, &fields.database, &fields.user, &fields.password};
+            *target[field] = value;
+            const db::OledbConnectionString parsed(connection::BuildConnectionString(fields));
+            const QString got[] = {parsed.value(QStringLiteral("Data Source")), parsed.database(),
+                                   parsed.userId(), parsed.password()};
+            const QString expected[] = {fields.server.trimmed(), fields.database.trimmed(),
+                                        fields.user.trimmed(), fields.password};
+            for (int i = 0; i < 4; ++i)
+                QVERIFY2(got[i] == expected[i],
+                         qPrintable(QStringLiteral("value in field %1, field %2 read back as [%3]")
+                                        .arg(field)
+                                        .arg(i)
+                                        .arg(got[i])));
+        }
     }
 
     void emptyRequiredFieldsAreRejectedInOrder_data()

@@ -118,7 +118,7 @@ private Q_SLOTS:
                  {text.Caption, text.Intro, text.FolderLabel, text.Browse, text.DesktopShortcut,
                   text.StartMenuShortcut, text.Install, text.Cancel, text.Installing, text.Done,
                   text.ArchiveMissing, text.NoArchiver, text.NoLanguages, text.InstallError,
-                  text.SelectFolder})
+                  text.SelectFolder, text.NoSevenZip})
                 QVERIFY2(!field.isEmpty(), qPrintable(QString::number(i)));
         }
     }

@@ -3,6 +3,9 @@
 
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace installer;
 using namespace Qt::StringLiterals;
 
@@ -68,6 +71,63 @@ private Q_SLOTS:
             writeFile(before, QFile::ReadOwner | QFile::WriteOwner);
         WriteIniString(iniPath(), u"Interface"_s, u"LanguageFile"_s, u"/home/u/Pelgrin Demo/lang_ru.txt"_s);
         QCOMPARE(readFile(), after);
+    }
+
+    // Morvex's own file as it may lie in the target folder: UTF-16LE, or UTF-8 with a line in an
+    // older 8-bit encoding. The lines the installer does not change keep their bytes.
+    void keepsTheEncodingAndUntouchedLines_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const auto utf16 = [](const QString &text) {
+            return QByteArray("\xFF\xFE", 2) +
+                   QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        };
+        const QString value = u"/home/u/Pelgrin Demo/lang_ru.txt"_s;
+        QTest::newRow("UTF-16LE, key replaced")
+            << utf16(u"[Server]\r\nServerName=сервер\r\n[Interface]\r\nLanguageFile=/old\r\n"_s)
+            << utf16(u"[Server]\r\nServerName=сервер\r\n[Interface]\r\nLanguageFile="_s + value + u"\r\n"_s);
+        QTest::newRow("UTF-16LE, section added")
+            << utf16(u"[Server]\r\nServerName=сервер\r\n"_s)
+            << utf16(u"[Server]\r\nServerName=сервер\r\n\r\n[Interface]\r\nLanguageFile="_s + value +
+                     u"\r\n"_s);
+        // "Проекты" in cp1251.
+        QTest::newRow("cp1251 line")
+            << QByteArray(
+                   "[Settings]\nDiskPath=/\xcf\xf0\xee\xe5\xea\xf2\xfb\n[Interface]\nLanguageFile=/old\n")
+            << "[Settings]\nDiskPath=/\xcf\xf0\xee\xe5\xea\xf2\xfb\n[Interface]\nLanguageFile=" +
+                   value.toUtf8() + "\n";
+    }
+    void keepsTheEncodingAndUntouchedLines()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        writeFile(before, QFile::ReadOwner | QFile::WriteOwner);
+        WriteIniString(iniPath(), u"Interface"_s, u"LanguageFile"_s, u"/home/u/Pelgrin Demo/lang_ru.txt"_s);
+        QCOMPARE(readFile(), after);
+    }
+
+    void fullDiskLeavesTheFileWhole()
+    {
+        const QByteArray before = "[Server]\nServerName=db1\n";
+        writeFile(before, QFile::ReadOwner | QFile::WriteOwner);
+        // A file-size limit makes writes fail like a full disk does, for root as well.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limited = saved;
+        limited.rlim_cur = rlim_t(before.size() + 8);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        QString message;
+        try {
+            WriteIniString(iniPath(), u"Interface"_s, u"LanguageFile"_s, QString(200, u'x'));
+        } catch (const InstallError &error) {
+            message = error.message();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        QVERIFY2(message.startsWith(u"Unable to write to "_s + iniPath()), qPrintable(message));
+        QCOMPARE(readFile(), before);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Morvex.ini"_s});
     }
 
     void newFileIsPrivateExistingKeepsItsMode()

@@ -79,9 +79,12 @@ void BuildMenus(QMainWindow *window, const ImageList &images, BuiltCommands &bui
             menu->setToolTipsVisible(true);
             built.menus.insert(name, menu);
             action = menu->menuAction();
+        } else if (entry.flags & Separator) {
+            // The design writes separators as "-"; a separator with a text is drawn with it.
+            action = new QAction(window);
+            action->setSeparator(true);
         } else {
             action = new QAction(text(entry.caption), window);
-            action->setSeparator(entry.flags & Separator);
         }
         action->setObjectName(name);
         if (entry.image >= 0)

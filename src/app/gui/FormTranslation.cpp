@@ -149,10 +149,38 @@ void visitWidget(const QString &base, QWidget *widget, const Visitor &visit)
 
 void visitAction(const QString &base, QAction *action, const Visitor &visit)
 {
+    // A separator has no text; one given a text is drawn with it.
+    if (action->isSeparator())
+        return;
     visit(base + QStringLiteral("Caption"), [action] { return action->text(); },
           [action](const QString &text) { action->setText(text); });
     visit(base + QStringLiteral("Hint"), [action] { return action->toolTip(); },
           [action](const QString &text) { action->setToolTip(text); });
+}
+
+void visitComponents(QObject *parent, const QString &formName, const Visitor &visit)
+{
+    const QObjectList children = parent->children();
+    for (QObject *component : children) {
+        auto *widget = qobject_cast<QWidget *>(component);
+        // Other windows inside this one (dialogs) translate themselves, with everything inside
+        // them: their components share names with this window's ("Button3"). Menus are popup
+        // windows that belong to this one.
+        if (widget && widget->isWindow() && !qobject_cast<QMenu *>(widget))
+            continue;
+        if (isDesignComponent(component)) {
+            const QString base = formName + QLatin1Char('.') + component->objectName() + QLatin1Char('.');
+            if (auto *action = qobject_cast<QAction *>(component)) {
+                visitAction(base, action, visit);
+            } else if (widget &&
+                       // Status bar panels are translated as part of their status bar.
+                       !(qobject_cast<QLabel *>(widget) &&
+                         qobject_cast<QStatusBar *>(widget->parentWidget()))) {
+                visitWidget(base, widget, visit);
+            }
+        }
+        visitComponents(component, formName, visit);
+    }
 }
 
 // Walks the texts of the window in a fixed order: the window, then its components depth first.
@@ -162,26 +190,7 @@ void visitForm(QWidget *form, const Visitor &visit)
         form->objectName().isEmpty() ? QString::fromLatin1(form->metaObject()->className()) : form->objectName();
     visit(formName + QStringLiteral(".Caption"), [form] { return form->windowTitle(); },
           [form](const QString &text) { form->setWindowTitle(text); });
-
-    const QList<QObject *> components = form->findChildren<QObject *>();
-    for (QObject *component : components) {
-        if (!isDesignComponent(component))
-            continue;
-        const QString base = formName + QLatin1Char('.') + component->objectName() + QLatin1Char('.');
-        if (auto *action = qobject_cast<QAction *>(component)) {
-            visitAction(base, action, visit);
-            continue;
-        }
-        auto *widget = qobject_cast<QWidget *>(component);
-        // Other windows inside this one (dialogs) translate themselves; menus are popup windows
-        // that belong to this one.
-        if (!widget || (widget->isWindow() && !qobject_cast<QMenu *>(widget)))
-            continue;
-        // Status bar panels are translated as part of their status bar.
-        if (qobject_cast<QLabel *>(widget) && qobject_cast<QStatusBar *>(widget->parentWidget()))
-            continue;
-        visitWidget(base, widget, visit);
-    }
+    visitComponents(form, formName, visit);
 }
 
 } // namespace

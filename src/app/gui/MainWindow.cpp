@@ -4,7 +4,9 @@
 #include "app/IniFile.h"
 #include "app/SettingsError.h"
 #include "app/ShellState.h"
+#include "app/StartupLanguage.h"
 #include "app/Translation.h"
+#include "app/WindowPlacement.h"
 #include "app/gui/CommandRunner.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/FormTranslation.h"
@@ -22,11 +24,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QFileInfo>
 #include <QThread>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
@@ -43,8 +47,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString::fromUtf8("Поиск по базе данных"));
-    setMinimumSize(1020, 420);
-    resize(1531, 703);
+    // The designed 1531 x 703 (at least 1020 x 420), centred, within the screen's available area.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const WindowPlacement placement =
+        PlaceWindow(QSize(1531, 703), QSize(1020, 420), screen ? screen->availableGeometry() : QRect());
+    setMinimumSize(placement.minimumSize);
+    setGeometry(placement.geometry);
 
     BuiltCommands built;
     BuildMenus(this, m_images, built);
@@ -114,6 +122,8 @@ void MainWindow::FormCreate()
                 }
             }
         }
+        if (saved.isEmpty() || !QFileInfo::exists(saved))
+            ApplyDesktopLanguage();
         IniFile settings(AppPaths::settingsFilePath());
         toolbars::InitToolbarSettings(toolBar1(), settings);
         toolbars::InitToolbarSettings(toolBar2(), settings);
@@ -148,9 +158,20 @@ void MainWindow::ApplySavedLanguage()
         return;
     LoadLanguageFile(saved);
     ApplyFormTranslation(this);
+    if (m_connectionCaptions)
+        m_connectionCaptions();
     if (!FFormCreating && ReloadUserTools)
         ReloadUserTools();
     CheckLanguageItem(menu(QStringLiteral("Language1")), saved);
+}
+
+void MainWindow::ApplyDesktopLanguage()
+{
+    // Not saved as the user's choice: the next start follows the desktop again.
+    const QString file = DesktopLanguageFile();
+    LoadLanguageFile(file);
+    ApplyFormTranslation(this);
+    CheckLanguageItem(menu(QStringLiteral("Language1")), file);
 }
 
 void MainWindow::SelectLanguage(QAction *item)
@@ -162,8 +183,11 @@ void MainWindow::SelectLanguage(QAction *item)
     const QString path = item->toolTip();
     LoadLanguageFile(path);
     setCurrentLanguageFile(path);
-    SaveSettings(path, loginFields(), widget<QLineEdit>(QStringLiteral("Edit3"))->text());
+    SaveSettings(path, loginFields(), widget<QLineEdit>(QStringLiteral("Edit3"))->text(),
+                 PasswordConsent::KeepStored);
     ApplyFormTranslation(this);
+    if (m_connectionCaptions)
+        m_connectionCaptions();
     if (!FFormCreating && ReloadUserTools)
         ReloadUserTools();
     databases->setCurrentIndex(selected);
@@ -180,6 +204,13 @@ void MainWindow::setLoginDialog(QWidget *dialog, std::function<LoginSettings()> 
 LoginSettings MainWindow::loginFields() const
 {
     return m_loginDialog && m_loginFields ? m_loginFields() : LoginSettings{};
+}
+
+void MainWindow::setConnectionCaptions(std::function<void()> apply)
+{
+    m_connectionCaptions = std::move(apply);
+    if (m_connectionCaptions)
+        m_connectionCaptions();
 }
 
 void MainWindow::setDatabases(const QStringList &names, int selected)
@@ -227,7 +258,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     const QString database = widget<QComboBox>(QStringLiteral("ComboBox1"))->currentText();
     if (!diskPath.isEmpty() || !database.isEmpty()) {
         try {
-            SaveSettings(currentLanguageFile(), loginFields(), diskPath);
+            SaveSettings(currentLanguageFile(), loginFields(), diskPath, PasswordConsent::KeepStored);
         } catch (const SettingsError &error) {
             // The program still ends; the user learns that the last server was not remembered.
             Dialogs::error(this, error.message());

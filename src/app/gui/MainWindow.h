@@ -51,6 +51,8 @@ public:
 
     // Language menu.
     void ApplySavedLanguage();
+    // With no language saved: the desktop's language (see DesktopLanguageFile).
+    void ApplyDesktopLanguage();
     void SelectLanguage(QAction *item);
     // Set by the user tools once they exist; run after a language change.
     std::function<void()> ReloadUserTools;
@@ -78,6 +80,10 @@ public:
     QMenu *menu(const QString &name) const;
     QToolBar *toolBar1() const;
     QToolBar *toolBar2() const;
+
+    // Sets the title and the server and version lines for the connected server, now and again
+    // after every language change (which resets those texts to their empty design texts).
+    void setConnectionCaptions(std::function<void()> apply);
 
     // The texts of the three status bar panels: 0 counts and results of the tools, 1 the server
     // line, 2 the version line.
@@ -131,6 +137,7 @@ private:
     db::Connection m_connection;
     QPointer<QWidget> m_loginDialog;
     std::function<LoginSettings()> m_loginFields;
+    std::function<void()> m_connectionCaptions;
     bool FFormCreating = false;
     bool m_shown = false;
 };

@@ -1,6 +1,6 @@
 #include "app/gui/QueryErrorMessage.h"
 
-#include "app/gui/TranslateSpaced.h"
+#include "app/Translation.h"
 #include "db/DatabaseError.h"
 
 namespace app {
@@ -12,8 +12,8 @@ QString QueryErrorMessage(const db::DatabaseError &error)
 
 QString QueryErrorMessage(const QString &className, const QString &message)
 {
-    return TranslateSpaced(QStringLiteral("При выполнеии запроса возникла ошибка в классе ")) + className +
-           QStringLiteral("\r\n") + TranslateSpaced(QStringLiteral("Сообщение об ошибке: ")) + message;
+    return Translate(QStringLiteral("При выполнеии запроса возникла ошибка в классе ")) + className +
+           QStringLiteral("\r\n") + Translate(QStringLiteral("Сообщение об ошибке: ")) + message;
 }
 
 } // namespace app

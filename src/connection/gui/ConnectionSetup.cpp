@@ -15,6 +15,7 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace connection {
 
@@ -36,17 +37,25 @@ void SetUpConnection(app::MainWindow &window, LoginDialog &dialog, SetUpVariant 
     auto *diskPath = window.widget<QLineEdit>(QStringLiteral("Edit3"));
 
     if (login && dialog.findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->isChecked())
-        app::SaveSettings(app::shellState().CurrentLanguageFile, fields, diskPath->text());
+        app::SaveSettings(app::shellState().CurrentLanguageFile, fields, diskPath->text(),
+                          app::PasswordConsent::Store);
 
-    if (login) {
-        window.setWindowTitle(app::Translate(QStringLiteral("Поиск по базе данных -")) +
-                              (fields.windowsAuth ? app::Translate(QStringLiteral("Windows authentication"))
-                                                  : fields.login));
-    } else {
-        window.setWindowTitle(app::Translate(QStringLiteral("Поиск по базе данных -)")) + QLatin1Char(' ') +
-                              fields.login);
-    }
-    window.setStatusText(2, dialog.findChild<QLabel *>(QStringLiteral("Label7"))->text());
+    // The title and the status lines are built from translated pieces; a language switch resets
+    // them to their (empty) design texts and builds them again in the new language.
+    const auto title = [login, windowsAuth = fields.windowsAuth, user = fields.login] {
+        if (login) {
+            return app::Translate(QStringLiteral("Поиск по базе данных -")) +
+                   (windowsAuth ? app::Translate(QStringLiteral("Windows authentication")) : user);
+        }
+        return app::Translate(QStringLiteral("Поиск по базе данных -)")) + QLatin1Char(' ') + user;
+    };
+    QPointer<LoginDialog> versionSource(&dialog);
+    const auto setTitleAndVersion = [&window, title, versionSource] {
+        window.setWindowTitle(title());
+        if (versionSource)
+            window.setStatusText(2, versionSource->versionLine());
+    };
+    window.setConnectionCaptions(setTitleAndVersion);
     window.widget<QDateTimeEdit>(QStringLiteral("DateTimePicker2"))->setDateTime(QDateTime::currentDateTime());
 
     db::Connection &connection = window.connection();
@@ -69,8 +78,11 @@ void SetUpConnection(app::MainWindow &window, LoginDialog &dialog, SetUpVariant 
         return;
     }
 
-    const QString preselect = login ? app::shellState().StartupDatabase : fields.database;
-    const int selected = databases.indexOf(preselect);
+    // The database typed in the dialog when the server has it, as a profile's; after a login the
+    // one read from the settings file otherwise.
+    int selected = databases.indexOf(fields.database.trimmed());
+    if (selected < 0 && login)
+        selected = databases.indexOf(app::shellState().StartupDatabase);
     window.setDatabases(databases, selected >= 0 ? selected : (databases.isEmpty() ? -1 : 0));
 
     window.show();
@@ -92,13 +104,19 @@ void SetUpConnection(app::MainWindow &window, LoginDialog &dialog, SetUpVariant 
 
     if (login) {
         window.widget<QLabel>(QStringLiteral("Label5"))->setText(app::Translate(QStringLiteral("База данных:")));
-        window.setStatusText(1, app::Translate(QStringLiteral("Сервер:")) + server + suffix);
-        dialog.makeTransparent();
     } else {
         window.widget<QLabel>(QStringLiteral("Label5"))
             ->setText(app::Translate(QStringLiteral("База данных")) + QStringLiteral(": "));
-        window.setStatusText(1, app::Translate(QStringLiteral("Сервер")) + QStringLiteral(": ") + server + suffix);
     }
+    window.setConnectionCaptions([&window, setTitleAndVersion, login, server, suffix] {
+        setTitleAndVersion();
+        if (login)
+            window.setStatusText(1, app::Translate(QStringLiteral("Сервер:")) + server + suffix);
+        else
+            window.setStatusText(1, app::Translate(QStringLiteral("Сервер")) + QStringLiteral(": ") + server + suffix);
+    });
+    if (login)
+        dialog.makeTransparent();
 }
 
 } // namespace connection

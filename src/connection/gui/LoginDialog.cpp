@@ -2,20 +2,20 @@
 
 #include "app/AppPaths.h"
 #include "app/FileVersion.h"
+#include "app/IniFile.h"
 #include "app/ShellState.h"
+#include "app/StartupLanguage.h"
 #include "app/Translation.h"
 #include "app/gui/CommandRunner.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/FormTranslation.h"
 #include "app/gui/MainWindow.h"
-#include "app/gui/TranslateSpaced.h"
 #include "connection/gui/ConnectionSetup.h"
+#include "db/Connection.h"
 #include "db/DatabaseError.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,11 +94,14 @@ LoginDialog::LoginDialog(QWidget *parent)
     layout->addStretch(1);
 
     connect(CheckBox2, &QCheckBox::clicked, this, &LoginDialog::UpdateAuthControls);
+    // A password typed by the user is known, whatever the store did.
+    connect(Edit4, &QLineEdit::textEdited, this, [this] { m_passwordUnknown = false; });
     connect(login, &QPushButton::clicked, this, [this] { app::RunCommand(this, [this] { Button1Click(); }); });
     connect(cancel, &QPushButton::clicked, this, &LoginDialog::Button2Click);
 
+    // Every window of a start shows the same language: the saved one, else the desktop's.
     if (!app::shellState().ReloginMode)
-        app::LoadLanguageFile(QStringLiteral("lang_en.txt"));
+        app::LoadLanguageFile(app::StartupLanguageFile());
     app::CaptureFormTexts(this);
     app::ApplyFormTranslation(this);
     UpdateAuthControls();
@@ -117,7 +120,8 @@ LoginFields LoginDialog::fields() const
 
 app::LoginSettings LoginDialog::loginSettings() const
 {
-    return {Edit1->text(), Edit2->text(), CheckBox2->isChecked(), Edit3->text(), Edit4->text()};
+    return {Edit1->text(), Edit2->text(), CheckBox2->isChecked(),
+            Edit3->text(), Edit4->text(), m_passwordUnknown};
 }
 
 void LoginDialog::setFields(const app::LoginSettings &settings)
@@ -127,6 +131,7 @@ void LoginDialog::setFields(const app::LoginSettings &settings)
     CheckBox2->setChecked(settings.windowsAuth);
     Edit3->setText(settings.login);
     Edit4->setText(settings.password);
+    m_passwordUnknown = settings.passwordUnknown;
     UpdateAuthControls();
 }
 
@@ -147,10 +152,21 @@ void LoginDialog::UpdateAuthControls()
 
 void LoginDialog::LoadLoginSettings()
 {
-    const app::LoginSettings saved = app::ReadLoginSettings(app::AppPaths::settingsFilePath());
+    const QString path = app::AppPaths::settingsFilePath();
+    // Everything but the password first: a password that cannot be read still leaves the dialog
+    // showing the server and the user to log in with.
+    app::LoginSettings saved = app::ReadLoginFields(path);
     setFields(saved);
     app::shellState().StartupDatabase = Edit2->text();
-    UpdateAuthControls();
+    try {
+        saved.password = app::ReadStoredPassword(path);
+    } catch (const app::SecretStoreError &) {
+        // Unknown, not empty: nothing may save an empty password in place of the stored one.
+        saved.passwordUnknown = true;
+        setFields(saved);
+        throw;
+    }
+    setFields(saved);
 }
 
 QString LoginDialog::versionLine() const
@@ -158,28 +174,54 @@ QString LoginDialog::versionLine() const
     const QString executable = app::AppPaths::executablePath();
     const QDate modified = QFileInfo(executable).lastModified().date();
     return app::Translate(QStringLiteral("Версия")) + app::ReadFileVersion(executable) +
-           app::TranslateSpaced(QStringLiteral(" от ")) + QLocale::system().toString(modified, QLocale::ShortFormat);
+           app::Translate(QStringLiteral(" от ")) +
+           QLocale::system().toString(modified, QLocale::ShortFormat);
 }
 
-void LoginDialog::showEvent(QShowEvent *event)
+void LoginDialog::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    m_closed = false;
-    if (!m_shownOnce) {
+    QDialog::setVisible(visible);
+    // The automatic login runs once the dialog is on screen: hidden from inside its own show
+    // event, the window system would still map its (empty) frame right after.
+    if (visible && !m_shownOnce) {
         m_shownOnce = true;
         FormShow();
     }
 }
 
+bool LoginDialog::hasSavedServer()
+{
+    return !app::IniFile(app::AppPaths::settingsFilePath())
+                .readString(QStringLiteral("Server"), QStringLiteral("ServerName"))
+                .isEmpty();
+}
+
 void LoginDialog::FormShow()
 {
     Label7->setText(versionLine());
+    if (!hasSavedServer()) {
+        // A first start: there is nothing to log in with, so the dialog asks for it.
+        createMainWindow();
+        app::shellState().ReloginMode = true;
+        waitForInput();
+        return;
+    }
     try {
         LoadLoginSettings();
+    } catch (const app::SecretStoreError &error) {
+        // The password is unknown: no automatic login with an empty one. The main window comes up
+        // as usual and the dialog waits for the password.
+        createMainWindow();
+        app::Dialogs::error(this, error.message());
+        app::shellState().ReloginMode = true;
+        waitForInput();
+        Edit4->setFocus();
+        return;
     } catch (...) {
         // The main window is not created: this dialog is then the program's only window, and
         // Войти creates the main window and connects as in re-login mode.
         app::ShowCommandError(this, std::current_exception());
+        waitForInput();
         return;
     }
     try {
@@ -191,6 +233,7 @@ void LoginDialog::FormShow()
     } catch (...) {
         app::Dialogs::error(this, app::ExceptionMessage(std::current_exception()));
         app::shellState().ReloginMode = true;
+        waitForInput();
         return;
     }
     CheckBox1->setChecked(false);
@@ -215,8 +258,6 @@ void LoginDialog::Button1Click()
         app::shellState().ReloginMode || !QFileInfo::exists(app::AppPaths::settingsFilePath()) || !m_mainWindow;
     if (reconnect) {
         createMainWindow();
-        db::Connection &connection = m_mainWindow->connection();
-        connection.close();
         QString connectionString;
         try {
             connectionString = BuildConnectionString(fields());
@@ -224,15 +265,22 @@ void LoginDialog::Button1Click()
             app::Dialogs::error(this, error.message());
             return;
         }
-        connection.setConnectionString(connectionString);
+        // The new connection is opened beside the working one and takes its place only once it
+        // is open: a mistyped password or an unreachable server leaves the main window working
+        // with the server it had.
+        db::Connection candidate(connectionString);
         try {
-            connection.open();
+            candidate.open();
         } catch (const db::DatabaseError &error) {
             app::Dialogs::error(this, QStringLiteral("Authorization error") + error.className() +
                                           QStringLiteral("\r\nError: ") + error.message());
-            close();
+            // The dialog keeps what was typed and waits for a correction; Отмена returns to the
+            // main window.
+            app::shellState().ReloginMode = true;
+            waitForInput();
             return;
         }
+        m_mainWindow->connection().swap(candidate);
     }
     SetUpConnection(*m_mainWindow, *this, SetUpVariant::Login);
 }
@@ -242,34 +290,30 @@ void LoginDialog::Button2Click()
     if (app::shellState().ReloginMode)
         makeTransparent();
     else
-        close();
+        QDialog::reject(); // without a main window this ends the program
 }
 
-void LoginDialog::makeOpaque()
+void LoginDialog::reject()
 {
-    if (m_closed)
-        return;
+    // Esc and the close box are Отмена.
+    Button2Click();
+}
+
+void LoginDialog::waitForInput()
+{
     show();
     raise();
     activateWindow();
 }
 
+void LoginDialog::makeOpaque()
+{
+    waitForInput();
+}
+
 void LoginDialog::makeTransparent()
 {
     hide();
-}
-
-void LoginDialog::done(int result)
-{
-    // Esc or a close request ends the dialog like its close box.
-    m_closed = true;
-    QDialog::done(result);
-}
-
-void LoginDialog::closeEvent(QCloseEvent *event)
-{
-    m_closed = true;
-    QDialog::closeEvent(event);
 }
 
 } // namespace connection

@@ -18,9 +18,10 @@ class MainWindow;
 namespace connection {
 
 // TForm1 "Вход на SQL-сервер ": the login dialog. It is the first window of the program: when it
-// is shown for the first time it reads the saved login, creates the main window and logs in. After
-// a login it is hidden but kept (the change-server command shows it again); Войти and Отмена then
-// act as the re-login mode says.
+// is shown for the first time it reads the saved login, creates the main window and logs in (or,
+// with nothing saved to log in with, waits for input). After a login it is hidden but kept (the
+// change-server command shows it again); Войти and Отмена then act as the re-login mode says. Esc
+// and the close box are Отмена.
 class LoginDialog : public QDialog
 {
     Q_OBJECT
@@ -44,23 +45,23 @@ public:
 
     // The version line: "Версия", the executable's version, " от ", its modification date.
     QString versionLine() const;
-    // Shows the dialog again and brings it to the front, unless it has been closed.
+    // Shows the dialog again, in front of the main window and active.
     void makeOpaque();
     // Hides the dialog after a login; it stays alive.
     void makeTransparent();
-    bool wasClosed() const { return m_closed; }
+
+    void setVisible(bool visible) override;
+    void reject() override;
 
 signals:
     void mainWindowCreated(app::MainWindow *window);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void done(int result) override;
-    void closeEvent(QCloseEvent *event) override;
-
 private:
+    // Whether the settings file names a server to log in with.
+    static bool hasSavedServer();
     void createMainWindow();
-    void connectMainWindow();
+    // Shows the dialog in front, active, for the user to type.
+    void waitForInput();
 
     QLineEdit *Edit1;
     QLineEdit *Edit2;
@@ -73,7 +74,8 @@ private:
     QCheckBox *CheckBox2;
     std::unique_ptr<app::MainWindow> m_mainWindow;
     bool m_shownOnce = false;
-    bool m_closed = false;
+    // The saved password could not be read; see LoginSettings::passwordUnknown.
+    bool m_passwordUnknown = false;
 };
 
 } // namespace connection

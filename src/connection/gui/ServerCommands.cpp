@@ -96,9 +96,19 @@ void ServerCommands::Morvex1Click(QAction *item)
     const ServerProfile profile = ReadServerProfile(path);
     app::LoginSettings fields = profile.login;
     fields.password = dialog->loginSettings().password;
+    fields.passwordUnknown = dialog->loginSettings().passwordUnknown;
     dialog->setFields(fields);
     try {
         fields.password = ReadProfilePassword(path);
+        fields.passwordUnknown = false;
+    } catch (const app::SecretStoreError &error) {
+        // The profile's password is unknown: the dialog must not offer the previous server's
+        // password for it, nor let a later save overwrite the stored one.
+        fields.password.clear();
+        fields.passwordUnknown = true;
+        dialog->setFields(fields);
+        app::Dialogs::error(&window(), error.message());
+        return;
     } catch (...) {
         // The other fields already show the profile; the connection stays as it was.
         app::ShowCommandError(&window(), std::current_exception());

@@ -19,19 +19,6 @@ namespace view {
 
 namespace {
 
-// Language files store their keys without surrounding blanks; the blanks of a text that is
-// joined with others stay where they are.
-QString translateKeepingBlanks(const QString &source)
-{
-    qsizetype begin = 0;
-    qsizetype end = source.size();
-    while (begin < end && source[begin].unicode() <= u' ')
-        ++begin;
-    while (end > begin && source[end - 1].unicode() <= u' ')
-        --end;
-    return source.left(begin) + app::Translate(source.mid(begin, end - begin)) + source.mid(end);
-}
-
 QPushButton *button(QWidget *parent, const char *name, const QString &caption, int x)
 {
     auto *b = new QPushButton(caption, parent);
@@ -172,8 +159,8 @@ bool TForm3::find(int from)
 
 void TForm3::showNotFound(const QString &fragment)
 {
-    app::Dialogs::information(this, translateKeepingBlanks(QStringLiteral("Фрагмент ")) + fragment +
-                                        translateKeepingBlanks(QStringLiteral(" не найден!")));
+    app::Dialogs::information(this, app::Translate(QStringLiteral("Фрагмент ")) + fragment +
+                                        app::Translate(QStringLiteral(" не найден!")));
 }
 
 void TForm3::selectOccurrence(int position, int length)

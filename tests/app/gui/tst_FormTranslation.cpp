@@ -4,6 +4,7 @@
 #include "support/TemporaryProgramFolder.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,6 +142,28 @@ private Q_SLOTS:
         QCOMPARE(w.menu->title(), QStringLiteral("Сервер"));
         QCOMPARE(w.action->toolTip(), QStringLiteral("Подключиться к другому серверу"));
         QCOMPARE(w.model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Тип"));
+    }
+
+    // A dialog inside the window (the find dialog in the main window) translates itself: the
+    // window's translation leaves it, and its components that share names with the window's, alone.
+    void childWindowsAreLeftToThemselves()
+    {
+        TestWindow w;
+        auto *dialog = new QDialog(&w.window);
+        dialog->setObjectName(QStringLiteral("Form3"));
+        auto *cancel = new QPushButton(QStringLiteral("Отмена"), dialog);
+        cancel->setObjectName(QStringLiteral("Button1"));
+        auto *fragment = new QLineEdit(dialog);
+        fragment->setObjectName(QStringLiteral("Edit3"));
+        dialog->show();
+        CaptureFormTexts(&w.window);
+        fragment->setText(QStringLiteral("typed"));
+        translationDictionary() = {{QStringLiteral("Найти"), QStringLiteral("Find")}};
+        ApplyFormTranslation(&w.window);
+        QCOMPARE(w.button->text(), QStringLiteral("Find"));
+        QCOMPARE(cancel->text(), QStringLiteral("Отмена"));
+        QCOMPARE(fragment->text(), QStringLiteral("typed"));
+        QVERIFY(!recordedTexts().contains(QStringLiteral("FormT.Form3.Caption")));
     }
 
     void languageMenuListsTheLanguageFiles()

@@ -1,11 +1,13 @@
 #include "app/ShellState.h"
 #include "app/gui/CommandTable.h"
+#include "app/gui/FormTranslation.h"
 #include "app/gui/MainWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
@@ -41,6 +44,14 @@ private slots:
             if (!(entry.flags & app::Separator))
                 QCOMPARE(action->text(), QString::fromUtf8(entry.caption));
         }
+        // A separator with a text is drawn with it; none has one, also after a translation.
+        app::CaptureFormTexts(&window);
+        app::ApplyFormTranslation(&window);
+        for (const QString &name : window.actionNames()) {
+            const QAction *action = window.action(name);
+            if (action->isSeparator())
+                QVERIFY2(action->text().isEmpty(), qPrintable(name + QLatin1String(": ") + action->text()));
+        }
         for (const app::ToolButtonEntry &entry : app::toolButtonEntries()) {
             QAction *action = window.action(QString::fromLatin1(entry.name));
             QVERIFY2(action, entry.name);
@@ -52,6 +63,22 @@ private slots:
         for (const char *name : {"N4", "N5", "N51", "N61", "N73", "N82", "UserToolbarEditor", "Language1"})
             QVERIFY2(window.menu(QString::fromLatin1(name)), name);
         QCOMPARE(window.menu(QStringLiteral("N5"))->menuAction()->parent(), window.menu(QStringLiteral("N5")));
+    }
+
+    void windowFitsTheScreen()
+    {
+        // The offscreen screen (800 x 600) is smaller than the designed window.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(available.width() < 1531);
+        MainWindow window;
+        window.show();
+        QVERIFY2(available.contains(window.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                       .arg(window.x())
+                                                                       .arg(window.y())
+                                                                       .arg(window.width())
+                                                                       .arg(window.height())));
+        QVERIFY(window.minimumWidth() <= available.width());
+        QVERIFY(window.minimumHeight() <= available.height());
     }
 
     void toolButtonsHaveIconTooltipAndDesignSize()
@@ -106,7 +133,8 @@ private slots:
         QVERIFY(window.widget<QPushButton>(QStringLiteral("Button3")));
         QVERIFY(window.widget<QPushButton>(QStringLiteral("Button6")));
         QCOMPARE(window.widget<app::RadioGroup>(QStringLiteral("RadioGroup1"))->itemIndex(), 0);
-        QCOMPARE(window.minimumSize(), QSize(1020, 420));
+        QCOMPARE(window.minimumSize(),
+                 QSize(1020, 420).boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
         QCOMPARE(app::kindCheckBoxes().size(), std::size_t(22));
         QVERIFY(!window.widget<QCheckBox>(QStringLiteral("CheckBox16"))->isEnabled());
         QVERIFY(!window.widget<QCheckBox>(QStringLiteral("CheckBox15"))->isEnabled());

@@ -13,6 +13,8 @@
 
 #include <QDir>
 
+#include <map>
+
 // Shared set-up of the login and profile tests: a temporary program folder, a scripted server
 // with two databases, two linked MySQL servers and a version, and scripted dialogs.
 struct ConnectionFixture
@@ -25,6 +27,20 @@ struct ConnectionFixture
         bool write(const QString &, const QString &) override { return false; }
         std::optional<QString> read(const QString &) override { return std::nullopt; }
         void remove(const QString &) override {}
+    };
+
+    // A store that holds secrets but does not answer (a locked keyring, no session bus): reads and
+    // writes fail; a removal would still reach it, so a test can see one.
+    class SilentSecretStore : public app::SecretStore
+    {
+    public:
+        explicit SilentSecretStore(std::map<QString, QString> *secrets) : m_secrets(secrets) {}
+        bool write(const QString &, const QString &) override { return false; }
+        std::optional<QString> read(const QString &) override { return std::nullopt; }
+        void remove(const QString &account) override { m_secrets->erase(account); }
+
+    private:
+        std::map<QString, QString> *m_secrets;
     };
 
     testsupport::TemporaryProgramFolder folder;

@@ -1,19 +1,25 @@
 #include "ConnectionFixture.h"
 
+#include "app/LoginSettings.h"
 #include "app/gui/StatusBar.h"
 #include "connection/gui/LoginDialog.h"
 #include "db/Query.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 using connection::LoginDialog;
@@ -43,6 +49,46 @@ QStringList menuItems(app::MainWindow *window, const char *name)
     return items;
 }
 
+bool hasCyrillic(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x0400 && c.unicode() <= 0x04FF)
+            return true;
+    return false;
+}
+
+// The shown texts of a window that are Russian: title, labels, buttons, group boxes, menus and
+// their items (the Language menu's names excepted: each is shown in its own language), grid
+// titles, status panels.
+QStringList russianTexts(QWidget *window)
+{
+    QStringList texts{window->windowTitle()};
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        texts.append(label->text());
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        texts.append(button->text());
+    for (const QGroupBox *group : window->findChildren<QGroupBox *>())
+        texts.append(group->title());
+    for (const QMenu *menu : window->findChildren<QMenu *>()) {
+        texts.append(menu->title());
+        if (menu->objectName() == QLatin1String("Language1"))
+            continue;
+        for (const QAction *action : menu->actions())
+            texts.append(action->text());
+    }
+    for (const QTableView *grid : window->findChildren<QTableView *>()) {
+        if (!grid->model())
+            continue;
+        for (int column = 0; column < grid->model()->columnCount(); ++column)
+            texts.append(grid->model()->headerData(column, Qt::Horizontal).toString());
+    }
+    QStringList russian;
+    for (const QString &text : texts)
+        if (hasCyrillic(text))
+            russian.append(text);
+    return russian;
+}
+
 QString currentDatabase(app::MainWindow *window)
 {
     db::Query query(window->connection());
@@ -70,6 +116,8 @@ private slots:
         QVERIFY(window->connection().isOpen());
         QVERIFY(window->isVisible());
         QVERIFY(!dialog.isVisible());
+        // Hidden for the window system too, not only for the widget.
+        QVERIFY(!dialog.windowHandle() || !dialog.windowHandle()->isVisible());
         QVERIFY(!app::shellState().ReloginMode);
 
         QCOMPARE(comboItems(window), QStringList({QStringLiteral("Sales"), QStringLiteral("Stock")}));
@@ -91,7 +139,7 @@ private slots:
         QVERIFY(!app::IniFile(f.settingsPath()).keyExists(QStringLiteral("Settings"), QStringLiteral("DiskPath")));
     }
 
-    void withoutSettingsTheDialogWaitsInReloginMode()
+    void withoutSettingsTheDialogWaitsForInput()
     {
         ConnectionFixture f;
         LoginDialog dialog;
@@ -99,9 +147,12 @@ private slots:
         app::MainWindow *window = dialog.mainWindow();
         QVERIFY(window);
         QVERIFY(window->isVisible());
-        QCOMPARE(f.dialogs.messages(), QStringList{QString::fromUtf8("Не указан сервер")});
+        // Nothing to log in with: no attempt, no message, the dialog in front and active.
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
+        QCOMPARE(f.server.loginCount(), 0);
         QVERIFY(app::shellState().ReloginMode);
         QVERIFY(dialog.isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QVERIFY(!window->connection().isOpen());
 
         // Войти with typed values connects and sets the window up.
@@ -111,15 +162,64 @@ private slots:
         edit(&dialog, "Edit4")->setText(QStringLiteral("secret"));
         dialog.findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
         dialog.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
-        QCOMPARE(f.dialogs.messages().size(), 1);
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
         QVERIFY(window->connection().isOpen());
         QVERIFY(!dialog.isVisible());
         QCOMPARE(comboItems(window).size(), 2);
-        // "Remember" saved the login; the startup database was empty, so the first entry is chosen.
-        QCOMPARE(window->widget<QComboBox>(QStringLiteral("ComboBox1"))->currentIndex(), 0);
+        // The database typed in the dialog is the one preselected.
+        QCOMPARE(window->widget<QComboBox>(QStringLiteral("ComboBox1"))->currentText(),
+                 QStringLiteral("Stock"));
+        // "Remember" saved the login, password included.
         const app::IniFile ini(f.settingsPath());
         QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Database")), QStringLiteral("Stock"));
         QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("ServerName")), f.serverName());
+        QCOMPARE(app::ReadLoginSettings(f.settingsPath()).password, QStringLiteral("secret"));
+    }
+
+    // A first start shows every window in one language: the desktop's when its language file lies
+    // beside the executable, else the design language.
+    void firstStartShowsOneLanguage_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<bool>("english");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedKingdom) << true;
+        QTest::newRow("C") << QLocale::c() << true;
+        QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia) << false;
+        QTest::newRow("no file for German") << QLocale(QLocale::German, QLocale::Germany) << false;
+    }
+
+    void firstStartShowsOneLanguage()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(bool, english);
+        ConnectionFixture f;
+        f.folder.copyBuiltLanguageFiles();
+        QVERIFY(QFile::exists(f.folder.filePath(QStringLiteral("lang_en.txt"))));
+        QLocale::setDefault(locale);
+        const auto restoreLocale = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        QVERIFY(window);
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+        const QStringList dialogRussian = russianTexts(&dialog);
+        const QStringList windowRussian = russianTexts(window);
+        if (english) {
+            QVERIFY2(dialogRussian.isEmpty(), qPrintable(dialogRussian.join(QLatin1Char('\n'))));
+            QVERIFY2(windowRussian.isEmpty(), qPrintable(windowRussian.join(QLatin1Char('\n'))));
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Login to SQL Server "));
+        } else {
+            QCOMPARE(dialog.windowTitle(), QString::fromUtf8("Вход на SQL-сервер "));
+            QCOMPARE(window->menu(QStringLiteral("Server1"))->title(), QString::fromUtf8("Сервер"));
+            auto *grid = window->widget<QTableView>(QStringLiteral("DBGrid1"));
+            QVERIFY(hasCyrillic(grid->model()->headerData(0, Qt::Horizontal).toString()));
+        }
+        // The desktop's language is followed, not saved as the user's choice.
+        QCOMPARE(app::IniFile(f.settingsPath())
+                     .readString(QStringLiteral("Interface"), QStringLiteral("LanguageFile")),
+                 QString());
     }
 
     void validationErrorsOnLogin_data()
@@ -164,6 +264,7 @@ private slots:
         QVERIFY(!f.dialogs.messages().first().startsWith(QStringLiteral("Authorization error")));
         QVERIFY(app::shellState().ReloginMode);
         QVERIFY(dialog.isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
 
         f.dialogs.clear();
         dialog.Button1Click();
@@ -171,11 +272,111 @@ private slots:
         QVERIFY2(f.dialogs.messages().first().startsWith(QStringLiteral("Authorization errorConnectionError\r\nError: ")) ||
                      f.dialogs.messages().first().startsWith(QStringLiteral("Authorization errorDatabaseError\r\nError: ")),
                  qPrintable(f.dialogs.messages().first()));
+        // The dialog stays with what was typed, for a correction.
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(edit(&dialog, "Edit4")->text(), QStringLiteral("wrong"));
+        edit(&dialog, "Edit4")->setText(QStringLiteral("secret"));
+        dialog.Button1Click();
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        QVERIFY(dialog.mainWindow()->connection().isOpen());
         QVERIFY(!dialog.isVisible());
-        QVERIFY(dialog.wasClosed());
-        // The change-server command does not bring a closed dialog back.
-        dialog.mainWindow()->action(QStringLiteral("N8"))->trigger();
+    }
+
+    // Changing the server to one that refuses the login, or cannot be reached, keeps the working
+    // connection; the dialog stays for a correction and the command opens it again later.
+    void failedChangeOfServerKeepsTheWorkingConnection_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("wrong password") << QString() << QStringLiteral("wrong");
+        QTest::newRow("unreachable server") << QStringLiteral("127.0.0.1,1") << QStringLiteral("secret");
+    }
+
+    void failedChangeOfServerKeepsTheWorkingConnection()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, password);
+        ConnectionFixture f;
+        f.writeSettings();
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        const QString serverLine = window->statusText(1);
+        const QString workingString = window->connection().connectionString();
+
+        window->action(QStringLiteral("N8"))->trigger();
+        if (!server.isEmpty())
+            edit(&dialog, "Edit1")->setText(server);
+        edit(&dialog, "Edit4")->setText(password);
+        f.dialogs.clear();
+        dialog.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        QVERIFY(f.dialogs.messages().first().startsWith(QStringLiteral("Authorization error")));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(edit(&dialog, "Edit4")->text(), password);
+
+        // The main window goes on with the server it had.
+        QVERIFY(window->connection().isOpen());
+        QCOMPARE(window->connection().connectionString(), workingString);
+        QCOMPARE(window->statusText(1), serverLine);
+        db::Query query(window->connection());
+        query.setSql(connection::DatabaseListQuery());
+        QCOMPARE(query.open().rowCount(), 2);
+
+        dialog.findChild<QPushButton *>(QStringLiteral("Button2"))->click();
         QVERIFY(!dialog.isVisible());
+        window->action(QStringLiteral("N8"))->trigger();
+        QVERIFY(dialog.isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    }
+
+    // Esc and the close box are Отмена: with a main window the dialog is hidden and the change-server
+    // command brings it back; as the only window (the saved login could not be read) it closes,
+    // which ends the program.
+    void escapeAndCloseBoxAreCancel_data()
+    {
+        QTest::addColumn<bool>("reloginMode");
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("change server, Esc") << true << false;
+        QTest::newRow("change server, close box") << true << true;
+        QTest::newRow("only window, Esc") << false << false;
+        QTest::newRow("only window, close box") << false << true;
+    }
+
+    void escapeAndCloseBoxAreCancel()
+    {
+        QFETCH(bool, reloginMode);
+        QFETCH(bool, closeBox);
+        ConnectionFixture f;
+        if (reloginMode)
+            f.writeSettings();
+        else
+            f.folder.writeFile(QStringLiteral("Morvex.ini"), "[Server]\nServerName=srv\nPassword=ABC\n");
+        LoginDialog dialog;
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        QCOMPARE(window != nullptr, reloginMode);
+        if (reloginMode)
+            window->action(QStringLiteral("ToolButton3"))->trigger();
+        QVERIFY(dialog.isVisible());
+
+        if (closeBox)
+            dialog.close();
+        else
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        if (!reloginMode) {
+            QCOMPARE(finished.size(), 1);
+            return;
+        }
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(window->connection().isOpen());
+        db::Query query(window->connection());
+        query.setSql(connection::DatabaseListQuery());
+        QCOMPARE(query.open().rowCount(), 2);
+        window->action(QStringLiteral("N8"))->trigger();
+        QVERIFY(dialog.isVisible());
     }
 
     void pickingADatabaseSwitchesTheConnection()
@@ -219,11 +420,72 @@ private slots:
         QCOMPARE(edit(&dialog, "Edit2")->text(), QStringLiteral("Sales"));
         dialog.findChild<QPushButton *>(QStringLiteral("Button2"))->click();
         QVERIFY(!dialog.isVisible());
-        QVERIFY(!dialog.wasClosed());
         QVERIFY(window->connection().isOpen());
         db::Query query(window->connection());
         query.setSql(connection::DatabaseListQuery());
         QCOMPARE(query.open().rowCount(), 2);
+    }
+
+    void theTypedDatabaseIsPreselected()
+    {
+        ConnectionFixture f;
+        f.writeSettings(QStringLiteral("Sales"));
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        window->action(QStringLiteral("N8"))->trigger();
+        edit(&dialog, "Edit2")->setText(QStringLiteral("Stock"));
+        dialog.Button1Click();
+        QCOMPARE(window->widget<QComboBox>(QStringLiteral("ComboBox1"))->currentText(),
+                 QStringLiteral("Stock"));
+        QCOMPARE(currentDatabase(window), QStringLiteral("Stock"));
+    }
+
+    void aLanguageSwitchKeepsTheConnectionCaptions()
+    {
+        ConnectionFixture f;
+        f.writeSettings();
+        f.folder.writeFile(QStringLiteral("lang_de.txt"), "Сервер:=Server:\nВерсия=Version \n"
+                                                          "Поиск по базе данных -=Datenbanksuche -\n");
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        const QString suffix = QStringLiteral(" (SRV1 Microsoft SQL Server 2019 (RTM))");
+        QCOMPARE(window->statusText(1), QString::fromUtf8("Сервер:") + f.serverName() + suffix);
+
+        window->menu(QStringLiteral("Language1"))->actions().first()->trigger();
+        QCOMPARE(window->statusText(1), QStringLiteral("Server:") + f.serverName() + suffix);
+        QVERIFY2(window->statusText(2).startsWith(QStringLiteral("Version")),
+                 qPrintable(window->statusText(2)));
+        QCOMPARE(window->statusText(2), dialog.versionLine());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Datenbanksuche -sa"));
+    }
+
+    // Without "Запомнить и больше не спрашивать" the password never reaches the disk, however
+    // often the settings are saved.
+    void withoutRememberNoPasswordIsWritten()
+    {
+        ConnectionFixture f;
+        f.folder.writeFile(QStringLiteral("lang_de.txt"), "");
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        edit(&dialog, "Edit1")->setText(f.serverName());
+        edit(&dialog, "Edit2")->setText(QStringLiteral("Sales"));
+        edit(&dialog, "Edit3")->setText(QStringLiteral("sa"));
+        edit(&dialog, "Edit4")->setText(QStringLiteral("secret"));
+        dialog.Button1Click();
+        QVERIFY(window->connection().isOpen());
+
+        const app::IniFile ini(f.settingsPath());
+        window->menu(QStringLiteral("Language1"))->actions().first()->trigger();
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Login")), QStringLiteral("sa"));
+        QVERIFY(!ini.keyExists(QStringLiteral("Server"), QStringLiteral("Password")));
+        window->close();
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Database")),
+                 QStringLiteral("Sales"));
+        QVERIFY(!ini.keyExists(QStringLiteral("Server"), QStringLiteral("Password")));
+        QVERIFY(!ini.keyExists(QStringLiteral("Server"), QStringLiteral("PasswordInSecretStore")));
     }
 
     void loggingInTwiceListsEachDatabaseOnce()
@@ -309,6 +571,44 @@ private slots:
         const app::IniFile ini(f.settingsPath());
         QCOMPARE(ini.readString(QStringLiteral("Settings"), QStringLiteral("DiskPath")), QStringLiteral("/srv/sql"));
         QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Database")), QStringLiteral("Sales"));
+    }
+
+    void unreadableSecretStaysWhereItIs()
+    {
+        ConnectionFixture f;
+        f.writeSettings();
+        app::IniFile ini(f.settingsPath());
+        ini.writeString(QStringLiteral("Server"), QStringLiteral("Password"), QString());
+        ini.writeInteger(QStringLiteral("Server"), QStringLiteral("PasswordInSecretStore"), 1);
+        // The saved language is selected again while the main window is created, which saves the
+        // settings; so does closing the window.
+        const QString german = f.folder.writeFile(QStringLiteral("lang_de.txt"), "");
+        ini.writeString(QStringLiteral("Interface"), QStringLiteral("LanguageFile"), german);
+        const QString account = QFileInfo(f.settingsPath()).absoluteFilePath();
+        std::map<QString, QString> secrets{{account, QStringLiteral("secret")}};
+        app::SecretStore::install(std::make_unique<ConnectionFixture::SilentSecretStore>(&secrets));
+
+        LoginDialog dialog;
+        dialog.show();
+        QCOMPARE(f.dialogs.texts(app::DialogRequest::Error),
+                 QStringList{
+                     QString::fromUtf8("Не удалось прочитать пароль из хранилища паролей рабочего стола")});
+        QCOMPARE(edit(&dialog, "Edit1")->text(), f.serverName());
+        QCOMPARE(edit(&dialog, "Edit2")->text(), QStringLiteral("Sales"));
+        QCOMPARE(edit(&dialog, "Edit3")->text(), QStringLiteral("sa"));
+        QCOMPARE(edit(&dialog, "Edit4")->text(), QString());
+        QVERIFY(!dialog.findChild<QCheckBox *>(QStringLiteral("CheckBox2"))->isChecked());
+        // No login is tried with a password that is not known; the dialog waits for it.
+        QCOMPARE(f.server.loginCount(), 0);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(app::shellState().ReloginMode);
+        QCOMPARE(app::shellState().CurrentLanguageFile, german);
+
+        dialog.mainWindow()->close();
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("PasswordInSecretStore")),
+                 QStringLiteral("1"));
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Password")), QString());
+        QCOMPARE(secrets, (std::map<QString, QString>{{account, QStringLiteral("secret")}}));
     }
 
     void authControlsFollowWindowsAuthentication()

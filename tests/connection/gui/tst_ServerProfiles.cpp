@@ -118,6 +118,9 @@ private slots:
         f.folder.writeFile(QStringLiteral("Morvex_Prod.ini"), "[Server]\n");
         f.folder.writeFile(QStringLiteral("Morvex_Odd.ini.ini"), "[Server]\n");
         f.folder.writeFile(QStringLiteral("Other_X.ini"), "[Server]\n");
+        // Opening builds the path from the name in this case; other cases could not be opened.
+        f.folder.writeFile(QStringLiteral("morvex_low.ini"), "[Server]\n");
+        f.folder.writeFile(QStringLiteral("Morvex_Caps.INI"), "[Server]\n");
         f.writeSettings();
         LoginDialog dialog;
         dialog.show();
@@ -182,6 +185,43 @@ private slots:
         QCOMPARE(f.server.loginCount(), loginsBefore);
         QVERIFY(window->connection().isOpen());
         QVERIFY(window->connection().connectionString().contains(f.serverName()));
+    }
+
+    void anUnreadableProfilePasswordIsNotOverwritten()
+    {
+        ConnectionFixture f;
+        f.writeSettings();
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        const QString path = f.folder.writeFile(QStringLiteral("Morvex_Vault.ini"),
+                                                "[Server]\nServerName=vault\nDatabase=Keys\nWindowsAuth="
+                                                "0\nLogin=bob\nPassword=\nPasswordInSecretStore=1\n");
+        const QString account = QFileInfo(path).absoluteFilePath();
+        std::map<QString, QString> secrets{{account, QStringLiteral("hidden")}};
+        app::SecretStore::install(std::make_unique<ConnectionFixture::SilentSecretStore>(&secrets));
+        window->findChild<connection::ServerCommands *>()->AddProfileItems();
+        f.dialogs.clear();
+        const int loginsBefore = f.server.loginCount();
+
+        profileItem(window, QStringLiteral("Vault"))->trigger();
+        QCOMPARE(f.dialogs.messages(),
+                 QStringList{
+                     QString::fromUtf8("Не удалось прочитать пароль из хранилища паролей рабочего стола")});
+        QCOMPARE(dialog.loginSettings().serverName, QStringLiteral("vault"));
+        QCOMPARE(dialog.loginSettings().login, QStringLiteral("bob"));
+        QCOMPARE(dialog.loginSettings().password, QString());
+        QCOMPARE(f.server.loginCount(), loginsBefore);
+        QVERIFY(window->connection().isOpen());
+
+        // Saving the profile again under its name keeps its secret where it is.
+        f.dialogs.queueDialog(typeName(QStringLiteral("Vault")));
+        window->action(QStringLiteral("N80"))->trigger();
+        const app::IniFile profile(path);
+        QCOMPARE(profile.readString(QStringLiteral("Server"), QStringLiteral("PasswordInSecretStore")),
+                 QStringLiteral("1"));
+        QCOMPARE(profile.readString(QStringLiteral("Server"), QStringLiteral("Password")), QString());
+        QCOMPARE(secrets, (std::map<QString, QString>{{account, QStringLiteral("hidden")}}));
     }
 
     void aConnectionFailureSetsReloginMode()

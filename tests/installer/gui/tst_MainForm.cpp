@@ -414,8 +414,10 @@ private Q_SLOTS:
 
     void noExtractorAtStartOffersEnglishOnly()
     {
+        // The packaged archive is a 7-Zip one: the message names the package that opens it.
         makeStandardArchive();
         m_environment.systemExtractors.clear();
+        m_environment.textLanguage = 2;
         MainForm form(m_environment, m_dialogs);
         QVERIFY(form.Start());
         QCOMPARE(languageItems(form), QStringList{u"English"_s});
@@ -424,8 +426,26 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.boxes.size(), 1);
         QCOMPARE(m_dialogs.boxes[0].kind, u"error"_s);
         QCOMPARE(m_dialogs.boxes[0].text,
-                 u"RAR extractor was not found. Put UnRAR.exe next to the installer."_s);
+                 u"7-Zip wurde nicht gefunden. Pelgrin.rar ist ein 7-Zip-Archiv: Installieren "
+                 u"Sie das Paket 7zip (sudo apt install 7zip)."_s);
         QVERIFY(!QDir(rootPath(u"t"_s)).exists());
+    }
+
+    void languageFileKeepsTheCaseOfTheListing()
+    {
+        const QString standIn =
+            WriteStandInExtractor(m_installerDir, u"unrar"_s, u"Morvex\nLANG_DE.TXT\nlang_en.txt"_s);
+        makeRarArchive();
+        MainForm form(m_environment, m_dialogs);
+        QVERIFY(form.Start());
+        selectLanguage(form, u"Deutsch"_s);
+        const QString target = rootPath(u"t"_s);
+        child<QLineEdit>(form, "FolderEdit")->setText(target);
+        clickInstall(form);
+        QCOMPARE(m_dialogs.boxes.size(), 1);
+        QCOMPARE(m_dialogs.boxes[0].kind, u"information"_s);
+        QCOMPARE(settingsValue(target), target + u"/LANG_DE.TXT"_s);
+        QVERIFY(!StandInCalls(standIn).isEmpty());
     }
 
     void installFailures_data()
