@@ -4,7 +4,6 @@
 #include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
-#include "view/gui/ResultGrid.h"
 
 #include <QAction>
 #include <QDir>
@@ -164,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(insertedValues(), QStringList{shownName});
         QCOMPARE(grid()->model()->rowCount(), 1);
 
-        view::ResultGrid::of(*window).DBGrid1CellClick(grid()->model()->index(0, 3));
+        emit grid()->clicked(grid()->model()->index(0, 3));
         QCOMPARE(dialogs->messages(), QStringList());
         QCOMPARE(window->widget<QTextEdit>(QStringLiteral("Memo1"))->toPlainText().trimmed(),
                  QStringLiteral("select * from dbo.Payroll"));
