@@ -57,7 +57,7 @@ double cpuSeconds(int who)
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-Timed runMorvex(const QString &folder, const QStringList &files, const QString &needle)
+Timed runMorvex(const QString &folder, const QList<QByteArray> &files, const QString &needle)
 {
     search::DiskScriptSearchRequest request;
     request.needle = search::DiskSearchNeedle(needle);
@@ -129,14 +129,14 @@ int main(int argc, char **argv)
 
     QElapsedTimer walkTimer;
     walkTimer.start();
-    QStringList files;
+    QList<QByteArray> files;
     search::CollectSqlFiles(folder, files);
     const double walkSeconds = walkTimer.nsecsElapsed() / 1e9;
     QStringList relative;
     qint64 bytes = 0;
-    for (const QString &path : files) {
+    for (const QByteArray &path : files) {
         relative.append(search::RelativeScriptName(folder, path));
-        bytes += QFileInfo(path).size();
+        bytes += QFileInfo(QFile::decodeName(path)).size();
     }
     std::printf("corpus %s: %lld script files, %.0f MB (walk %.3f s)\n", qPrintable(folder),
                 static_cast<long long>(files.size()), bytes / 1e6, walkSeconds);

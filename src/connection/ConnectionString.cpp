@@ -79,9 +79,12 @@ QStringList DatabaseListQuery()
 QStringList LinkedMySqlServersQuery(const QString &excludedServer)
 {
     QStringList lines{
-        QStringLiteral("create table #ls(srv_name varchar(200), srv_providername varchar(200), srv_product "
-                       "varchar(200), srv_datasource varchar(200), srv_providerstring varchar(400), srv_location "
-                       "varchar(200), srv_cat varchar(200))"),
+        // tempdb has the server's collation, which may be case-sensitive: the columns are named
+        // exactly as they are read below (and as sp_linkedservers names them).
+        QStringLiteral(
+            "create table #ls(SRV_NAME varchar(200), SRV_PROVIDERNAME varchar(200), SRV_PRODUCT "
+            "varchar(200), SRV_DATASOURCE varchar(200), SRV_PROVIDERSTRING varchar(400), SRV_LOCATION "
+            "varchar(200), SRV_CAT varchar(200))"),
         QString(),
         QStringLiteral("insert into #ls "),
         QStringLiteral("exec sp_linkedservers"),

@@ -41,8 +41,14 @@ QString systemErrorText(int error)
     return QString::fromLocal8Bit(::strerror_r(error, text, sizeof text));
 }
 
+// A file that cannot be read, named as messages show it.
+DiskFileError fileError(const QByteArray &path, int error)
+{
+    return DiskFileError(QFile::decodeName(path), systemErrorText(error));
+}
+
 // Reads up to size bytes; fewer only at the end of the file.
-qsizetype readFully(int fd, char *data, qsizetype size, const QString &path)
+qsizetype readFully(int fd, char *data, qsizetype size, const QByteArray &path)
 {
     qsizetype done = 0;
     while (done < size) {
@@ -50,7 +56,7 @@ qsizetype readFully(int fd, char *data, qsizetype size, const QString &path)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw DiskFileError(path, systemErrorText(errno));
+            throw fileError(path, errno);
         }
         if (got == 0)
             break;
@@ -94,17 +100,17 @@ DiskFileScanner::DiskFileScanner(const DiskFileMatcher &matcher, qsizetype piece
 {
 }
 
-DiskFileFindings DiskFileScanner::scan(const QString &path, const DiskFileTimeRange &range, bool testContent,
-                                       bool nameMatches)
+DiskFileFindings DiskFileScanner::scan(const QByteArray &path, const DiskFileTimeRange &range,
+                                       bool testContent, bool nameMatches)
 {
-    const FileHandle file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    const FileHandle file(::open(path.constData(), O_RDONLY | O_CLOEXEC));
     if (file.fd() < 0)
-        throw DiskFileError(path, systemErrorText(errno));
+        throw fileError(path, errno);
     struct stat info
     {
     };
     if (::fstat(file.fd(), &info) != 0)
-        throw DiskFileError(path, systemErrorText(errno));
+        throw fileError(path, errno);
     DiskFileFindings findings;
     findings.lastWriteMs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
     findings.admitted = findings.lastWriteMs >= range.fromMs && findings.lastWriteMs < range.toMs;

@@ -39,7 +39,8 @@ public:
     // whether the content match is wanted. nameMatches: the file is a hit by its name already, so
     // only its description is still needed. Throws DiskFileError when the file cannot be opened
     // or read.
-    DiskFileFindings scan(const QString &path, const DiskFileTimeRange &range, bool testContent,
+    // path: the file system's bytes (DiskScriptSearchFiles.h).
+    DiskFileFindings scan(const QByteArray &path, const DiskFileTimeRange &range, bool testContent,
                           bool nameMatches);
 
 private:

@@ -4,6 +4,8 @@
 #include "search/DiskFileScanner.h"
 #include "search/DiskScriptSearchFiles.h"
 
+#include <QFile>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,16 +25,17 @@ struct FileOutcome
     QString description;
 };
 
-QString baseName(const QString &path)
+// The file's own name, decoded to be compared with the needle.
+QString baseName(const QByteArray &path)
 {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
 }
 
 } // namespace
 
 DiskScriptSearch::DiskScriptSearch(const DiskScriptSearchRequest &request) : m_request(request) {}
 
-DiskScriptScanResult DiskScriptSearch::scan(const QString &folder, const QStringList &files,
+DiskScriptScanResult DiskScriptSearch::scan(const QString &folder, const QList<QByteArray> &files,
                                             const Progress &progress) const
 {
     const qsizetype total = files.size();
@@ -60,7 +63,7 @@ DiskScriptScanResult DiskScriptSearch::scan(const QString &folder, const QString
             const qsizetype i = next.fetch_add(1);
             if (i >= total || i > failedIndex.load())
                 break;
-            const QString &path = files.at(i);
+            const QByteArray &path = files.at(i);
             FileOutcome &outcome = outcomes[size_t(i)];
             // In names-only searches a file whose name does not match is not even opened.
             const bool nameMatches = namesWanted && matcher.nameMatches(baseName(path));

@@ -3,10 +3,10 @@
 #include "search/DiskFileError.h"
 #include "search/DiskScriptSearchRequest.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -17,8 +17,8 @@ namespace search {
 struct DiskScriptHit
 {
     qsizetype fileIndex = 0; // position in the file list
-    QString path;            // full path
-    QString name;            // path below the search folder
+    QByteArray path;         // full path, the file system's bytes
+    QString name;            // path below the search folder, decoded
     QDate date;              // last-write date; null when it cannot be read
     QString description;     // the description line, or empty
 };
@@ -47,7 +47,7 @@ public:
     // Called on the calling thread about every 50 ms and once at the end, with the number of
     // files done.
     using Progress = std::function<void(qsizetype done, qsizetype total)>;
-    DiskScriptScanResult scan(const QString &folder, const QStringList &files,
+    DiskScriptScanResult scan(const QString &folder, const QList<QByteArray> &files,
                               const Progress &progress = {}) const;
 
 private:

@@ -1,7 +1,6 @@
 #include "search/DiskScriptSearchFiles.h"
 
 #include <QFile>
-#include <QLocale>
 
 #include <cstring>
 #include <dirent.h>
@@ -20,7 +19,7 @@ bool isDotOrDotDot(const char *name)
 
 // Works on the encoded (byte) form of the paths: readdir gives bytes, and ".sql" is ASCII, so the
 // test on bytes equals the test on the decoded path.
-void collect(const QByteArray &folder, QStringList &files)
+void collect(const QByteArray &folder, QList<QByteArray> &files)
 {
     DIR *dir = ::opendir(folder.constData());
     if (!dir)
@@ -59,7 +58,7 @@ void collect(const QByteArray &folder, QStringList &files)
         if (isFolder)
             collect(path, files);
         else if (isFile && path.contains(".sql"))
-            files.append(QFile::decodeName(path));
+            files.append(path);
     }
     ::closedir(dir);
 }
@@ -73,37 +72,21 @@ QString JoinPath(const QString &folder, const QString &name)
     return folder + QLatin1Char(separator) + name;
 }
 
-void CollectSqlFiles(const QString &folder, QStringList &files)
+void CollectSqlFiles(const QString &folder, QList<QByteArray> &files)
 {
     if (folder.isEmpty())
         return;
     collect(QFile::encodeName(folder), files);
 }
 
-QString RelativeScriptName(const QString &folder, const QString &fullPath)
+QString RelativeScriptName(const QString &folder, const QByteArray &fullPath)
 {
-    const qsizetype skip = folder.size() + (folder.endsWith(QLatin1Char(separator)) ? 0 : 1);
-    if (!fullPath.startsWith(folder) || skip > fullPath.size())
-        return fullPath;
-    return fullPath.mid(skip);
-}
-
-QDateTime FileLastWriteTime(const QString &path)
-{
-    struct stat info
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
-    return QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec).addMSecs(info.st_mtim.tv_nsec / 1000000);
-}
-
-QString FileDateText(const QString &path)
-{
-    const QDateTime time = FileLastWriteTime(path);
-    if (!time.isValid())
-        return QStringLiteral("NULL");
-    return QLocale::system().toString(time.date(), QLocale::ShortFormat);
+    // The walk started from these very bytes of the folder.
+    const QByteArray root = QFile::encodeName(folder);
+    const qsizetype skip = root.size() + (root.endsWith(separator) ? 0 : 1);
+    if (!fullPath.startsWith(root) || skip > fullPath.size())
+        return QFile::decodeName(fullPath);
+    return QFile::decodeName(fullPath.mid(skip));
 }
 
 } // namespace search

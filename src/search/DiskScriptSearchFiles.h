@@ -1,13 +1,18 @@
 #pragma once
 
-#include <QDateTime>
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace search {
 
-// The file side of the script search: which files below a folder are SQL scripts, how their
-// paths are formed and how their dates are shown.
+// The file side of the script search: which files below a folder are SQL scripts and how their
+// paths are formed.
+//
+// The paths of the list are the file system's bytes, kept as they are from the walk to the
+// open: a name need not be valid in the locale's encoding (a script saved under a cp1251 name on
+// a UTF-8 system), and a name decoded and encoded again is another name that open() does not
+// find. Names are decoded only where they are shown, compared with the needle or inserted.
 
 // folder + name when the folder already ends with the separator, otherwise folder + "/" + name.
 QString JoinPath(const QString &folder, const QString &name);
@@ -18,17 +23,10 @@ QString JoinPath(const QString &folder, const QString &name);
 // depth first in the order the file system lists the entries. Symbolic links to folders are not
 // followed, which keeps a link cycle from walking forever. A folder that cannot be listed adds
 // nothing.
-void CollectSqlFiles(const QString &folder, QStringList &files);
+void CollectSqlFiles(const QString &folder, QList<QByteArray> &files);
 
-// The path of a file below the search folder: the full path without the folder and the
-// separator that follows it.
-QString RelativeScriptName(const QString &folder, const QString &fullPath);
-
-// The file's last-write time, or an invalid QDateTime when it cannot be read.
-QDateTime FileLastWriteTime(const QString &path);
-
-// The file's last-write date in the locale's short date format, or "NULL" when the date cannot
-// be read.
-QString FileDateText(const QString &path);
+// The path of a file below the search folder, decoded for showing: the full path without the
+// folder and the separator that follows it.
+QString RelativeScriptName(const QString &folder, const QByteArray &fullPath);
 
 } // namespace search

@@ -8,9 +8,10 @@
 namespace search {
 
 int RunDiskScriptSearch(db::Connection &connection, const QString &folder,
-                        const DiskScriptSearchRequest &request, const DiskScriptSearch::Progress &progress)
+                        const DiskScriptSearchRequest &request, const DiskScriptSearch::Progress &progress,
+                        QList<DiskScriptHit> *inserted)
 {
-    QStringList files;
+    QList<QByteArray> files;
     CollectSqlFiles(folder, files);
 
     db::Query query(connection);
@@ -33,6 +34,8 @@ int RunDiskScriptSearch(db::Connection &connection, const QString &folder,
         rows.append(row);
     }
     ExecuteResultInserts(query, BuildResultInserts(rows));
+    if (inserted)
+        *inserted = result.hits;
     if (result.error)
         throw *result.error;
     return int(rows.size());

@@ -15,7 +15,7 @@ struct ObjectSearchRequest
 {
     QString pattern;  // the LIKE pattern, always sent as a parameter
     QString database; // the searched database as the connection reports it
-    int scope = 0;    // 0 names and contents, 1 names, 2 contents
+    int scope = 0;    // 0 names and contents, 1 names, 2 contents, 3 (tables) as 0 without jobs
     bool allKinds = true;
     QHash<QString, bool> kinds; // by parameter name (KindFlags); missing = unchecked
     QDateTime createdFrom;

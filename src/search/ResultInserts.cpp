@@ -1,6 +1,7 @@
 #include "search/ResultInserts.h"
 
 #include "db/SqlText.h"
+#include "search/ResultStore.h"
 
 namespace search {
 
@@ -13,6 +14,11 @@ constexpr int maxParametersPerStatement = 2000;
 
 const QString insertLine =
     u"insert ##db_search_res (db, crdate, type, name, tablename, rows, content, Description) values"_s;
+
+qsizetype widthOf(const QString &column)
+{
+    return ResultStore::ColumnNamed(column).width;
+}
 
 QString literalOrNull(const QString &value, qsizetype width)
 {
@@ -60,13 +66,14 @@ QList<ResultInsertStatement> BuildResultInserts(const QList<ResultTableRow> &row
         const QString rowsValue =
             row.rows.isValid() && !row.rows.isNull() ? QString::number(row.rows.toLongLong()) : u"null"_s;
         // One after the other: the parameters must be listed in the order they appear.
-        const QString name = text(row.name, u"n"_s, 4000);
-        const QString tablename = text(row.tablename, u"t"_s, 100);
-        const QString content = text(row.content, u"c"_s, 4000);
-        const QString description = text(row.description, u"s"_s, 4000);
-        const QString line = u"("_s + literalOrNull(row.db, 40) + u", "_s + crdate + u", "_s +
-                             literalOrNull(row.type, 40) + u", "_s + name + u", "_s + tablename + u", "_s +
-                             rowsValue + u", "_s + content + u", "_s + description + u"),"_s;
+        const QString name = text(row.name, u"n"_s, widthOf(u"name"_s));
+        const QString tablename = text(row.tablename, u"t"_s, widthOf(u"tablename"_s));
+        const QString content = text(row.content, u"c"_s, widthOf(u"content"_s));
+        const QString description = text(row.description, u"s"_s, widthOf(u"Description"_s));
+        const QString line = u"("_s + literalOrNull(row.db, widthOf(u"db"_s)) + u", "_s + crdate + u", "_s +
+                             literalOrNull(row.type, widthOf(u"type"_s)) + u", "_s + name + u", "_s +
+                             tablename + u", "_s + rowsValue + u", "_s + content + u", "_s + description +
+                             u"),"_s;
         current.lines << line;
         current.parameters << parameters;
         ++current.rowCount;

@@ -45,8 +45,8 @@ struct ResultTableRow
 };
 
 // The statements that insert the rows in their order. Values longer than a column of the table
-// (4000 characters for name, content and Description, 100 for tablename, 40 for db and type)
-// are cut to it, since one overlong value would make the server refuse the whole statement.
+// (ResultStore::Columns) are cut to it, since one overlong value would make the server refuse the
+// whole statement.
 // name, tablename, content and Description are parameters; db and type (texts of the search
 // itself, the same for many rows) are quoted literals, as are dates, numbers, empty texts and
 // nulls.

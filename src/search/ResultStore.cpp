@@ -1,27 +1,58 @@
 #include "search/ResultStore.h"
 
 #include "db/Query.h"
+#include "search/ResultRow.h"
 
 namespace search::ResultStore {
 
+using namespace Qt::StringLiterals;
+
+const QList<Column> &Columns()
+{
+    static const QList<Column> columns = {
+        {u"db"_s, u"nvarchar(128)"_s, ResultColumn::db, 128},
+        {u"crdate"_s, u"datetime"_s, ResultColumn::crdate, 0},
+        {u"type"_s, u"nvarchar(40)"_s, ResultColumn::xt, 40},
+        {u"name"_s, u"nvarchar(4000)"_s, ResultColumn::xn, 4000},
+        {u"tablename"_s, u"nvarchar(128)"_s, ResultColumn::parentTable, 128},
+        {u"rows"_s, u"int"_s, ResultColumn::rows, 0},
+        {u"content"_s, u"nvarchar(4000)"_s, ResultColumn::mainText, 4000},
+        {u"Description"_s, u"varchar(4000)"_s, ResultColumn::description, 4000},
+    };
+    return columns;
+}
+
+Column ColumnNamed(const QString &name)
+{
+    for (const Column &column : Columns()) {
+        if (column.name == name)
+            return column;
+    }
+    return {};
+}
+
 QStringList CreateTableLines()
 {
+    QStringList definitions;
+    for (const Column &column : Columns())
+        definitions << column.name + u' ' + column.type;
+    // The design breaks the statement before its last column.
+    const QString last = definitions.takeLast();
     return {
-        QStringLiteral("if object_id('tempdb..##db_search_res')is not null drop table tempdb..##db_search_res"),
-        QStringLiteral("create table tempdb..##db_search_res (db nvarchar(40), crdate datetime, type nvarchar(40), "
-                       "name nvarchar(4000), tablename nvarchar(100), rows int, content nvarchar(4000)"),
-        QStringLiteral(",Description varchar(4000))"),
+        u"if object_id('tempdb..##db_search_res')is not null drop table tempdb..##db_search_res"_s,
+        u"create table tempdb..##db_search_res ("_s + definitions.join(u", "_s),
+        u","_s + last + u")"_s,
         QString(),
-        QStringLiteral("delete from tempdb..##db_search_res"),
+        u"delete from tempdb..##db_search_res"_s,
     };
 }
 
 QStringList ReadRowsLines()
 {
     return {
-        QStringLiteral("select db, convert(varchar,crdate,104) crdate, type xt, name xn, tablename parent_table, "
-                       "rows,content main_text, Description from"),
-        QStringLiteral("##db_search_res"),
+        u"select db, convert(varchar,crdate,104) crdate, type xt, name xn, tablename parent_table, "
+        "rows,content main_text, Description from"_s,
+        u"##db_search_res"_s,
     };
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QString>
 #include <QStringList>
 
 namespace db {
@@ -14,6 +16,22 @@ namespace search {
 namespace ResultStore {
 
 inline constexpr char16_t TableName[] = u"##db_search_res";
+
+// A column of the table: its name, its SQL type, the result-row column it feeds, and for text
+// columns the number of characters it holds (0 for the others). The login sets ANSI_WARNINGS on,
+// so a longer value would make the server refuse the whole insert: values are cut to the width
+// before they are inserted. Database and table names take sysname's 128 characters (nullable,
+// which sysname itself is not).
+struct Column
+{
+    QString name;
+    QString type;
+    QString resultColumn;
+    int width = 0;
+};
+const QList<Column> &Columns();
+// The column of that name (empty name when there is none).
+Column ColumnNamed(const QString &name);
 
 // QCreateRes: drops and recreates the table, empty.
 QStringList CreateTableLines();

@@ -2,6 +2,7 @@
 #include "connection/ConnectionString.h"
 #include "db/OledbConnectionString.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using connection::LoginFields;
@@ -161,6 +162,28 @@ private slots:
         const QStringList excluded = connection::LinkedMySqlServersQuery(QStringLiteral("O'Brien"));
         QCOMPARE(excluded.size(), 9);
         QCOMPARE(excluded.at(7), QStringLiteral("and SRV_NAME<>'O''Brien'"));
+    }
+
+    // #ls lives in tempdb, under the server's collation: on a case-sensitive server every column
+    // of it must be read in the spelling it was created with.
+    void linkedServerColumnsReadAsCreated()
+    {
+        const QStringList lines = connection::LinkedMySqlServersQuery(QStringLiteral("x"));
+        const QRegularExpression definition(QStringLiteral(R"([(,]\s*(\w+) varchar)"));
+        QStringList created;
+        for (auto it = definition.globalMatch(lines.first()); it.hasNext();)
+            created << it.next().captured(1);
+        QCOMPARE(created.size(), 7);
+        const QRegularExpression column(QStringLiteral(R"(\bsrv_\w+)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+        int read = 0;
+        for (const QString &line : lines.mid(1)) {
+            for (auto it = column.globalMatch(line); it.hasNext(); ++read) {
+                const QString name = it.next().captured();
+                QVERIFY2(created.contains(name), qPrintable(name));
+            }
+        }
+        QCOMPARE(read, 3); // the name selected, the product compared, the name excluded
     }
 };
 

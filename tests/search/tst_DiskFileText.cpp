@@ -35,7 +35,8 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
-        QCOMPARE(ReadDiskFileText(file.fileName()), QStringLiteral("-- Описание\r\nselect 1"));
+        QCOMPARE(ReadDiskFileText(QFile::encodeName(file.fileName())),
+                 QStringLiteral("-- Описание\r\nselect 1"));
     }
 
     void missingFileNamesItself()
@@ -43,7 +44,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("gone.sql"));
         try {
-            ReadDiskFileText(path);
+            ReadDiskFileText(QFile::encodeName(path));
             QFAIL("no error");
         } catch (const DiskFileError &error) {
             QCOMPARE(error.path(), path);

@@ -165,9 +165,9 @@ private Q_SLOTS:
             writeFile(dir.filePath(QStringLiteral("f%1.sql").arg(i)), "needle\n");
         QVERIFY(
             QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("broken.sql"))));
-        QStringList files;
+        QList<QByteArray> files;
         CollectSqlFiles(dir.path(), files);
-        const qsizetype broken = files.indexOf(dir.filePath(QStringLiteral("broken.sql")));
+        const qsizetype broken = files.indexOf(QFile::encodeName(dir.filePath(QStringLiteral("broken.sql"))));
 
         ScriptedTdsServer server;
         server.answer(QStringLiteral("CREATE TABLE ##db_search_res"), TdsReply().rowCount(0));

@@ -3,10 +3,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace search;
@@ -40,7 +41,7 @@ DiskScriptSearchRequest requestFor(const QString &searchText, int scope)
 
 DiskScriptScanResult searchFolder(const QString &folder, const DiskScriptSearchRequest &request)
 {
-    QStringList files;
+    QList<QByteArray> files;
     CollectSqlFiles(folder, files);
     return DiskScriptSearch(request).scan(folder, files);
 }
@@ -146,8 +147,8 @@ private Q_SLOTS:
             searchFolder(m_dir.path(), requestFor(QStringLiteral("поиск"), 2));
         QCOMPARE(result.hits.size(), 2);
         for (const DiskScriptHit &hit : result.hits) {
-            QCOMPARE(hit.date, QFileInfo(hit.path).lastModified().date());
-            QCOMPARE(hit.path, JoinPath(m_dir.path(), hit.name));
+            QCOMPARE(hit.date, QFileInfo(QFile::decodeName(hit.path)).lastModified().date());
+            QCOMPARE(hit.path, QFile::encodeName(JoinPath(m_dir.path(), hit.name)));
             if (hit.name == QStringLiteral("wide.sql"))
                 QCOMPARE(hit.description, QStringLiteral(" широкий фай"));
             else
@@ -238,9 +239,9 @@ private Q_SLOTS:
             writeFile(dir.filePath(QStringLiteral("f%1.sql").arg(i)), "needle\n");
         QVERIFY(
             QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("broken.sql"))));
-        QStringList files;
+        QList<QByteArray> files;
         CollectSqlFiles(dir.path(), files);
-        const qsizetype broken = files.indexOf(dir.filePath(QStringLiteral("broken.sql")));
+        const qsizetype broken = files.indexOf(QFile::encodeName(dir.filePath(QStringLiteral("broken.sql"))));
         QVERIFY(broken >= 0);
         const DiskScriptScanResult result =
             DiskScriptSearch(requestFor(QStringLiteral("needle"), 0)).scan(dir.path(), files);
@@ -253,19 +254,20 @@ private Q_SLOTS:
 
     void collectsDepthFirstWithHiddenEntries()
     {
-        QStringList files;
+        QList<QByteArray> files;
         CollectSqlFiles(m_dir.path(), files);
+        const auto path = [&](const char *name) { return QFile::encodeName(m_dir.path()) + name; };
         // Every file of a folder comes before the walk goes on with the parent's next entry.
-        const qsizetype inner = files.indexOf(m_dir.path() + QStringLiteral("/x.sql/inner.txt"));
-        const qsizetype deeper = files.indexOf(m_dir.path() + QStringLiteral("/x.sql/deeper/plain.txt"));
+        const qsizetype inner = files.indexOf(path("/x.sql/inner.txt"));
+        const qsizetype deeper = files.indexOf(path("/x.sql/deeper/plain.txt"));
         QVERIFY(inner >= 0 && deeper >= 0);
         QVERIFY(qAbs(inner - deeper) == 1);
-        QVERIFY(files.contains(m_dir.path() + QStringLiteral("/sub/.hidden.sql")));
-        QVERIFY(!files.contains(m_dir.path() + QStringLiteral("/upper.SQL")));
-        QVERIFY(!files.contains(m_dir.path() + QStringLiteral("/notes.txt")));
+        QVERIFY(files.contains(path("/sub/.hidden.sql")));
+        QVERIFY(!files.contains(path("/upper.SQL")));
+        QVERIFY(!files.contains(path("/notes.txt")));
         QCOMPARE(files.size(), 9);
 
-        QStringList none;
+        QList<QByteArray> none;
         CollectSqlFiles(m_dir.filePath(QStringLiteral("missing")), none);
         QVERIFY(none.isEmpty());
     }
@@ -277,8 +279,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         writeFile(dir.filePath(QStringLiteral("empty.sql")), "");
         writeFile(dir.filePath(QStringLiteral("zz_last.sql")), "needle");
-        QStringList files(65539, dir.filePath(QStringLiteral("empty.sql")));
-        files.append(dir.filePath(QStringLiteral("zz_last.sql")));
+        QList<QByteArray> files(65539, QFile::encodeName(dir.filePath(QStringLiteral("empty.sql"))));
+        files.append(QFile::encodeName(dir.filePath(QStringLiteral("zz_last.sql"))));
         qsizetype reported = 0;
         const DiskScriptScanResult result =
             DiskScriptSearch(requestFor(QStringLiteral("needle"), 0))
@@ -296,14 +298,34 @@ private Q_SLOTS:
     {
         QCOMPARE(JoinPath(QStringLiteral("/a"), QStringLiteral("b.sql")), QStringLiteral("/a/b.sql"));
         QCOMPARE(JoinPath(QStringLiteral("/a/"), QStringLiteral("b.sql")), QStringLiteral("/a/b.sql"));
-        QCOMPARE(RelativeScriptName(QStringLiteral("/a"), QStringLiteral("/a/x/b.sql")),
-                 QStringLiteral("x/b.sql"));
-        QCOMPARE(RelativeScriptName(QStringLiteral("/a/"), QStringLiteral("/a/x/b.sql")),
-                 QStringLiteral("x/b.sql"));
-        const QString existing = m_dir.filePath(QStringLiteral("a.sql"));
-        QCOMPARE(FileDateText(existing),
-                 QLocale::system().toString(QFileInfo(existing).lastModified().date(), QLocale::ShortFormat));
-        QCOMPARE(FileDateText(m_dir.filePath(QStringLiteral("missing.sql"))), QStringLiteral("NULL"));
+        QCOMPARE(RelativeScriptName(QStringLiteral("/a"), "/a/x/b.sql"), QStringLiteral("x/b.sql"));
+        QCOMPARE(RelativeScriptName(QStringLiteral("/a/"), "/a/x/b.sql"), QStringLiteral("x/b.sql"));
+        QCOMPARE(RelativeScriptName(QStringLiteral("/папка"), QStringLiteral("/папка/б.sql").toUtf8()),
+                 QStringLiteral("б.sql"));
+    }
+
+    // A script saved under a cp1251 name on a UTF-8 system: its name is no valid UTF-8. The walk
+    // hands its bytes to the open, so the file is read and found; only the name shown is decoded.
+    void nameInAnotherEncodingIsFoundAndRead()
+    {
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        const QByteArray cp1251Name = "\xCE\xF2\xF7\xE5\xF2.sql"; // "Отчет.sql"
+        QVERIFY(QString::fromUtf8(cp1251Name).contains(QChar::ReplacementCharacter));
+        QVERIFY(::mkdir(folder + "/\xEF\xE0\xEF\xEA\xE0", 0700) == 0); // "папка"
+        const QByteArray path = folder + "/\xEF\xE0\xEF\xEA\xE0/" + cp1251Name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        const QByteArray text = "-- Description: monthly report\nselect needle\n";
+        QCOMPARE(::write(fd, text.constData(), size_t(text.size())), ssize_t(text.size()));
+        ::close(fd);
+
+        const DiskScriptScanResult result = searchFolder(dir.path(), requestFor(QStringLiteral("needle"), 2));
+        QVERIFY2(!result.error, result.error ? result.error->what() : "");
+        QCOMPARE(result.hits.size(), 1);
+        QCOMPARE(result.hits.first().path, path);
+        QCOMPARE(result.hits.first().name, QFile::decodeName(path.mid(folder.size() + 1)));
+        QCOMPARE(result.hits.first().description, QStringLiteral(" monthly repor"));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "app/Translation.h"
+#include "search/BuildQFAO.h"
 #include "search/ObjectSearchBatch.h"
 #include "search/SqlLabel.h"
 
@@ -8,6 +9,18 @@
 
 using search::ObjectBatchVariant;
 namespace batch = search::ObjectSearchBatch;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A source text as the batches compare it with the pattern.
+QString searched(const QString &source)
+{
+    return u"case when charindex(char(10), @fstr) > 0 then replace("_s + source +
+           u", char(13) + char(10), char(10)) else "_s + source + u" end"_s;
+}
+
+} // namespace
 
 class TestObjectSearchBatch : public QObject
 {
@@ -36,13 +49,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("literal");
-        QTest::newRow("translated") << "Процедура" << "N'Procedure'";
-        QTest::newRow("blanks kept around the translation") << " дней " << "N' days '";
-        QTest::newRow("trailing blank kept") << "Шаг: " << "N'Step: '";
-        QTest::newRow("quote in translation doubled") << "Таблица" << "N'Tab''le'";
-        QTest::newRow("untranslated keeps the source") << "Индекс" << "N'Индекс'";
-        QTest::newRow("quote in source doubled") << "it's" << "N'it''s'";
-        QTest::newRow("blanks only") << "  " << "N'  '";
+        QTest::newRow("translated") << "Процедура"
+                                    << "N'Procedure'";
+        QTest::newRow("blanks kept around the translation") << " дней "
+                                                            << "N' days '";
+        QTest::newRow("trailing blank kept") << "Шаг: "
+                                             << "N'Step: '";
+        QTest::newRow("quote in translation doubled") << "Таблица"
+                                                      << "N'Tab''le'";
+        QTest::newRow("untranslated keeps the source") << "Индекс"
+                                                       << "N'Индекс'";
+        QTest::newRow("quote in source doubled") << "it's"
+                                                 << "N'it''s'";
+        QTest::newRow("blanks only") << "  "
+                                     << "N'  '";
     }
 
     void sqlLabel()
@@ -70,21 +90,20 @@ private Q_SLOTS:
     void batchDeclaresEveryParameterOnce()
     {
         const QString text = search::BuildQFO().join(QLatin1Char('\n'));
-        const QStringList parameters = {QStringLiteral("fstr"), QStringLiteral("db"), QStringLiteral("wf"),
-                                        QStringLiteral("all"),  QStringLiteral("p"),  QStringLiteral("fn"),
-                                        QStringLiteral("ifn"),  QStringLiteral("tf"), QStringLiteral("v"),
-                                        QStringLiteral("c"),    QStringLiteral("d"),  QStringLiteral("pk"),
-                                        QStringLiteral("fk"),   QStringLiteral("f"),  QStringLiteral("uq"),
-                                        QStringLiteral("it"),   QStringLiteral("sq"), QStringLiteral("s"),
-                                        QStringLiteral("tr"),   QStringLiteral("u"),  QStringLiteral("user"),
-                                        QStringLiteral("login"), QStringLiteral("idx"), QStringLiteral("tt"),
-                                        QStringLiteral("fld"),  QStringLiteral("job"), QStringLiteral("df"),
-                                        QStringLiteral("dt")};
+        const QStringList parameters = {
+            QStringLiteral("fstr"), QStringLiteral("db"),    QStringLiteral("wf"),  QStringLiteral("all"),
+            QStringLiteral("p"),    QStringLiteral("fn"),    QStringLiteral("ifn"), QStringLiteral("tf"),
+            QStringLiteral("v"),    QStringLiteral("c"),     QStringLiteral("d"),   QStringLiteral("pk"),
+            QStringLiteral("fk"),   QStringLiteral("f"),     QStringLiteral("uq"),  QStringLiteral("it"),
+            QStringLiteral("sq"),   QStringLiteral("s"),     QStringLiteral("tr"),  QStringLiteral("u"),
+            QStringLiteral("user"), QStringLiteral("login"), QStringLiteral("idx"), QStringLiteral("tt"),
+            QStringLiteral("fld"),  QStringLiteral("job"),   QStringLiteral("df"),  QStringLiteral("dt")};
         const QStringList lines = search::BuildQFO();
         QCOMPARE(lines.first(), QStringLiteral("set dateformat dmy"));
         for (qsizetype i = 0; i < parameters.size(); ++i) {
             const QString line = lines.at(i + 1);
-            QVERIFY2(line.startsWith(QStringLiteral("declare @") + parameters.at(i) + QLatin1Char(' ')), qPrintable(line));
+            QVERIFY2(line.startsWith(QStringLiteral("declare @") + parameters.at(i) + QLatin1Char(' ')),
+                     qPrintable(line));
             QVERIFY2(line.endsWith(QStringLiteral(" = :") + parameters.at(i)), qPrintable(line));
             QCOMPARE(text.count(QStringLiteral(":") + parameters.at(i) + QLatin1Char('\n')), 1);
         }
@@ -95,9 +114,43 @@ private Q_SLOTS:
     // same scope condition as the chunk test.
     void textTestCoversTheWholeDefinition()
     {
-        const QString objects = batch::ObjectsBranch(ObjectBatchVariant::SingleDatabase).join(QLatin1Char('\n'));
-        QVERIFY(objects.contains(
-            QStringLiteral("((sc.text like @fstr or OBJECT_DEFINITION(so.id) like @fstr) and @wf <> 1)")));
+        const QString objects =
+            batch::ObjectsBranch(ObjectBatchVariant::SingleDatabase).join(QLatin1Char('\n'));
+        QVERIFY(objects.contains(u"(("_s + searched(u"sc.text"_s) + u" like @fstr or "_s +
+                                 searched(u"OBJECT_DEFINITION(so.id)"_s) + u" like @fstr) and @wf <> 1)"_s));
+    }
+
+    // The search box gives LF line breaks, sources saved from Windows clients hold CR LF: every
+    // source text is compared with its CR LF made LF when the pattern spans lines, and as stored
+    // otherwise.
+    void multiLinePatternsFindCrLfSources_data()
+    {
+        QTest::addColumn<QString>("source");
+        for (const char *source :
+             {"sc.text", "OBJECT_DEFINITION(so.id)", "[sJSTP].[command]", "[sJOB].[description]"})
+            QTest::newRow(source) << QString::fromLatin1(source);
+    }
+
+    void multiLinePatternsFindCrLfSources()
+    {
+        QFETCH(QString, source);
+        for (const QStringList &lines : {search::BuildQFO(), search::BuildQFAO()}) {
+            const QString text = lines.join(QLatin1Char('\n'));
+            QVERIFY2(text.contains(searched(source) + u" like @fstr"_s), qPrintable(source));
+            QVERIFY2(!text.contains(u"("_s + source + u" like @fstr"_s) &&
+                         !text.contains(u" "_s + source + u" like @fstr"_s),
+                     qPrintable(source));
+        }
+    }
+
+    // Names (of databases, roles) are sysname: a database name of 60 characters kept whole.
+    void namesAreDeclaredAsSysname()
+    {
+        for (const ObjectBatchVariant variant :
+             {ObjectBatchVariant::SingleDatabase, ObjectBatchVariant::AllDatabases})
+            QVERIFY(batch::DeclarationLines(variant).contains(u"declare @db sysname = :db"_s));
+        QCOMPARE(batch::RoleTableLines().at(1),
+                 u"create table #f (Rolename sysname, Roleid int, isAppRole bit)"_s);
     }
 
     void labelsFollowTheLanguageFile()
@@ -127,7 +180,8 @@ private Q_SLOTS:
         QCOMPARE(position("job"), position("idx") + 1);
         QCOMPARE(declarations.size(), batch::DeclarationLines(ObjectBatchVariant::SingleDatabase).size());
 
-        const QString objects = batch::ObjectsBranch(ObjectBatchVariant::AllDatabases).join(QLatin1Char('\n'));
+        const QString objects =
+            batch::ObjectsBranch(ObjectBatchVariant::AllDatabases).join(QLatin1Char('\n'));
         QVERIFY(objects.contains(QStringLiteral("so.crdate crdate,")));
         QVERIFY(objects.contains(QStringLiteral("else sc.text end) main_text")));
         QVERIFY(objects.contains(QStringLiteral("tr.name, sc.text")));
@@ -136,7 +190,9 @@ private Q_SLOTS:
         const QString logins = batch::LoginsBranch(ObjectBatchVariant::AllDatabases).join(QLatin1Char('\n'));
         QVERIFY(logins.contains(QStringLiteral("'db_owner' + char(13)")));
         QVERIFY(!logins.contains(QStringLiteral("#f")));
-        QVERIFY(batch::JobsBranch(ObjectBatchVariant::AllDatabases).first().startsWith(QStringLiteral("select null, ")));
+        QVERIFY(batch::JobsBranch(ObjectBatchVariant::AllDatabases)
+                    .first()
+                    .startsWith(QStringLiteral("select null, ")));
         QCOMPARE(batch::BranchLines(ObjectBatchVariant::AllDatabases).count(QStringLiteral("union")), 4);
     }
 };

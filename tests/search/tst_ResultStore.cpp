@@ -1,3 +1,4 @@
+#include "search/DiskScriptSearchSql.h"
 #include "search/ResultRow.h"
 #include "search/ResultStore.h"
 
@@ -41,12 +42,28 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 5);
         QVERIFY(lines.first().contains(QStringLiteral("drop table tempdb..##db_search_res")));
         const QString create = lines.mid(1, 2).join(QString());
-        for (const char *column : {"db nvarchar(40)", "crdate datetime", "type nvarchar(40)", "name nvarchar(4000)",
-                                   "tablename nvarchar(100)", "rows int", "content nvarchar(4000)",
-                                   "Description varchar(4000)"})
+        // Database and table names as sysname (128 characters), nullable.
+        for (const char *column :
+             {"db nvarchar(128)", "crdate datetime", "type nvarchar(40)", "name nvarchar(4000)",
+              "tablename nvarchar(128)", "rows int", "content nvarchar(4000)", "Description varchar(4000)"})
             QVERIFY2(create.contains(QLatin1String(column)), column);
         QVERIFY(lines.at(3).isEmpty());
         QCOMPARE(lines.last(), QStringLiteral("delete from tempdb..##db_search_res"));
+    }
+
+    // The disk search creates the table when it is missing: with the same columns and widths,
+    // since its rows are cut to them.
+    void diskSearchCreatesTheSameColumns()
+    {
+        QString disk = search::DiskResultTableLines().join(QLatin1Char('\n'));
+        disk.remove(u'[').remove(u']');
+        for (const search::ResultStore::Column &column : search::ResultStore::Columns()) {
+            // Its Description is Unicode, of the same width.
+            const QString type =
+                column.name == QLatin1String("Description") ? QStringLiteral("nvarchar(4000)") : column.type;
+            QVERIFY2(disk.contains(column.name + u' ' + type + QStringLiteral(" null"), Qt::CaseInsensitive),
+                     qPrintable(column.name));
+        }
     }
 };
 

@@ -10,9 +10,9 @@ namespace testsupport {
 inline QList<TdsColumn> resultTableColumns()
 {
     return {
-        {QStringLiteral("db"), TdsType::NVarChar, 40},          {QStringLiteral("crdate"), TdsType::VarChar, 30},
+        {QStringLiteral("db"), TdsType::NVarChar, 128},          {QStringLiteral("crdate"), TdsType::VarChar, 30},
         {QStringLiteral("xt"), TdsType::NVarChar, 40},          {QStringLiteral("xn"), TdsType::NVarChar, 4000},
-        {QStringLiteral("parent_table"), TdsType::NVarChar, 100}, {QStringLiteral("rows"), TdsType::Int},
+        {QStringLiteral("parent_table"), TdsType::NVarChar, 128}, {QStringLiteral("rows"), TdsType::Int},
         {QStringLiteral("main_text"), TdsType::NVarChar, 4000}, {QStringLiteral("Description"), TdsType::VarChar, 4000},
     };
 }

@@ -21,6 +21,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -69,6 +71,21 @@ QLabel *label(QWidget *parent, const char *name, const char *caption)
 
 // The design value of the lower creation date.
 const QDateTime kDefaultDateFrom(QDate(2000, 1, 1), QTime(9, 26, 54));
+
+// The searches pass the dates as datetime, whose range starts on 1 January 1753; an earlier date
+// would fail the search with a conversion error.
+const QDateTime kEarliestDate(QDate(1753, 1, 1), QTime(0, 0));
+
+// "All objects" is a lone radio button: a kind box must be able to uncheck it, so it is not
+// auto-exclusive. A click still only ever checks it, as a radio button does.
+class AllObjectsRadioButton : public QRadioButton
+{
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void nextCheckState() override { setChecked(true); }
+};
 
 } // namespace
 
@@ -156,11 +173,13 @@ QWidget *BuildLeftPanel(QWidget *parent, QToolBar *toolBar1, QToolBar *toolBar2)
     auto *dates = new QHBoxLayout;
     dates->addWidget(label(panel, "Label6", "Дата созд. от:"));
     auto *dateFrom = named(new QDateTimeEdit(kDefaultDateFrom, panel), "DateTimePicker1");
+    dateFrom->setMinimumDateTime(kEarliestDate);
     dateFrom->setCalendarPopup(true);
     dateFrom->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     dates->addWidget(dateFrom);
     dates->addWidget(label(panel, "Label8", "до"));
     auto *dateTo = named(new QDateTimeEdit(QDateTime::currentDateTime(), panel), "DateTimePicker2");
+    dateTo->setMinimumDateTime(kEarliestDate);
     dateTo->setCalendarPopup(true);
     dateTo->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     dates->addWidget(dateTo);
@@ -180,8 +199,7 @@ QWidget *BuildLeftPanel(QWidget *parent, QToolBar *toolBar1, QToolBar *toolBar2)
     auto *kindGrid = new QGridLayout(kinds);
     kindGrid->setContentsMargins(6, 4, 6, 4);
     kindGrid->setVerticalSpacing(2);
-    auto *all = named(new QRadioButton(text("Во всех объектах сервера"), kinds), "RadioButton1");
-    // A lone radio button must be able to lose its check when a kind box is chosen.
+    auto *all = named(new AllObjectsRadioButton(text("Во всех объектах сервера"), kinds), "RadioButton1");
     all->setAutoExclusive(false);
     all->setChecked(true);
     kindGrid->addWidget(all, 0, 0, 1, 5);
@@ -291,8 +309,8 @@ void SearchPanelBehaviour::DateTimePicker1Change()
 {
     auto *dateFrom = m_window->findChild<QDateTimeEdit *>(QStringLiteral("DateTimePicker1"));
     auto *dateTo = m_window->findChild<QDateTimeEdit *>(QStringLiteral("DateTimePicker2"));
-    // 0.01 day
-    dateTo->setMinimumDateTime(dateFrom->dateTime().addSecs(-864));
+    // 0.01 day, but never before the first date the searches can pass.
+    dateTo->setMinimumDateTime(std::max(dateFrom->dateTime().addSecs(-864), kEarliestDate));
 }
 
 void SearchPanelBehaviour::DateTimePicker2Change()

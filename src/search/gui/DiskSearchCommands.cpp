@@ -12,6 +12,7 @@
 #include "search/ObjectSearchRequest.h"
 #include "search/ResultRow.h"
 #include "search/ResultStore.h"
+#include "search/gui/SearchControls.h"
 #include "search/gui/SearchHistoryState.h"
 #include "view/gui/ContentPane.h"
 #include "view/gui/ResultGrid.h"
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -35,17 +37,6 @@ namespace search {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-template <class T> T *control(app::MainWindow &window, const QString &name)
-{
-    return window.widget<T>(name);
-}
-
-void enableIfServed(app::MainWindow &window, const QString &name, bool on)
-{
-    if (QAction *action = window.action(name))
-        action->setEnabled(on && window.isClaimed(name));
-}
 
 // The message of the general error display for a file the search could not read.
 std::runtime_error fileError(const DiskFileError &error)
@@ -69,11 +60,11 @@ DiskSearchCommands::DiskSearchCommands(app::MainWindow &window) : app::CommandsB
     setObjectName(u"DiskSearchCommands"_s);
     connectAction(u"ToolButton18"_s, [this] { ToolButton18Click(); });
     connectAction(u"N49"_s, [this] { N49Click(); });
-    if (auto *button = control<QAbstractButton>(window, u"Button6"_s)) {
+    if (auto *button = window.widget<QAbstractButton>(u"Button6"_s)) {
         connect(button, &QAbstractButton::clicked, this,
                 [this] { app::RunCommand(&this->window(), [this] { Button6Click(); }); });
     }
-    if (auto *edit = control<QLineEdit>(window, u"Edit3"_s)) {
+    if (auto *edit = window.widget<QLineEdit>(u"Edit3"_s)) {
         m_edit3 = edit;
         edit->installEventFilter(this);
     }
@@ -99,7 +90,7 @@ bool DiskSearchCommands::eventFilter(QObject *watched, QEvent *event)
 
 QString DiskSearchCommands::folder() const
 {
-    auto *edit = control<QLineEdit>(window(), u"Edit3"_s);
+    auto *edit = window().widget<QLineEdit>(u"Edit3"_s);
     return edit ? edit->text() : QString();
 }
 
@@ -109,7 +100,7 @@ void DiskSearchCommands::Button6Click()
         app::Dialogs::folder(&window(), app::Translate(u"Выберите каталог для поиска на диске:"_s));
     if (chosen.isEmpty())
         return;
-    if (auto *edit = control<QLineEdit>(window(), u"Edit3"_s))
+    if (auto *edit = window().widget<QLineEdit>(u"Edit3"_s))
         edit->setText(chosen);
 }
 
@@ -128,15 +119,14 @@ void DiskSearchCommands::ToolButton18Click()
     app::WaitCursor wait;
 
     db::Query createRes(w.connection());
-    createRes.setSql(ResultStore::CreateTableLines());
-    createRes.execute();
+    ResultStore::Recreate(createRes);
     Button7Click();
 
     view::ResultGrid &grid = view::ResultGrid::of(w);
     const int rows = grid.rowCount();
     enableIfServed(w, u"ToolButton19"_s, rows > 0);
     enableIfServed(w, u"Excel1"_s, rows > 0);
-    auto *edit1 = control<QPlainTextEdit>(w, u"Edit1"_s);
+    auto *edit1 = w.widget<QPlainTextEdit>(u"Edit1"_s);
     w.setStatusText(0, rows > 0 ? FoundStatusText(rows)
                                 : NotFoundStatusText(edit1 ? edit1->toPlainText() : QString()));
 }
@@ -145,14 +135,14 @@ void DiskSearchCommands::Button7Click()
 {
     app::MainWindow &w = window();
     DiskScriptSearchRequest request;
-    auto *edit1 = control<QPlainTextEdit>(w, u"Edit1"_s);
+    auto *edit1 = w.widget<QPlainTextEdit>(u"Edit1"_s);
     request.needle = DiskSearchNeedle(edit1 ? edit1->toPlainText() : QString());
-    auto *scope = control<app::RadioGroup>(w, u"RadioGroup1"_s);
+    auto *scope = w.widget<app::RadioGroup>(u"RadioGroup1"_s);
     request.scope = scope ? scope->itemIndex() : 0;
-    request.from = control<QDateTimeEdit>(w, u"DateTimePicker1"_s)->dateTime();
-    request.to = control<QDateTimeEdit>(w, u"DateTimePicker2"_s)->dateTime();
+    request.from = w.widget<QDateTimeEdit>(u"DateTimePicker1"_s)->dateTime();
+    request.to = w.widget<QDateTimeEdit>(u"DateTimePicker2"_s)->dateTime();
 
-    auto *bar = control<QProgressBar>(w, u"ProgressBar1"_s);
+    auto *bar = w.widget<QProgressBar>(u"ProgressBar1"_s);
     {
         const app::ProgressShown shown(bar);
         // The scan runs on worker threads; this thread keeps the window painting meanwhile.
@@ -161,11 +151,20 @@ void DiskSearchCommands::Button7Click()
                 bar->setValue(int(std::lround(double(done) * 100 / double(total))));
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
+        // The rows of this search replace those of the last one in the table.
+        m_foundPaths.clear();
+        QList<DiskScriptHit> hits;
+        auto remember = [&] {
+            for (const DiskScriptHit &hit : hits)
+                m_foundPaths.insert(hit.name, hit.path);
+        };
         try {
-            RunDiskScriptSearch(w.connection(), folder(), request, progress);
+            RunDiskScriptSearch(w.connection(), folder(), request, progress, &hits);
         } catch (const DiskFileError &error) {
+            remember();
             throw fileError(error);
         }
+        remember();
     }
     if (!m_qRes)
         m_qRes = std::make_unique<db::Query>(w.connection());
@@ -174,9 +173,15 @@ void DiskSearchCommands::Button7Click()
 
 void DiskSearchCommands::loadFileRow(const QString &name)
 {
-    const QString path = DiskFileRowPath(folder(), name);
-    if (path.isEmpty())
-        throw fileError(DiskFileError(name, app::Translate(u"файл не лежит в каталоге поиска"_s)));
+    // A file the search found is opened by the bytes the walk gave: its shown name may be the
+    // lossy decoding of a name that is not valid in the locale's encoding.
+    QByteArray path = m_foundPaths.value(name);
+    if (path.isEmpty()) {
+        const QString rowPath = DiskFileRowPath(folder(), name);
+        if (rowPath.isEmpty())
+            throw fileError(DiskFileError(name, app::Translate(u"файл не лежит в каталоге поиска"_s)));
+        path = QFile::encodeName(rowPath);
+    }
     try {
         view::ContentPane::of(window()).showText(ReadDiskFileText(path));
     } catch (const DiskFileError &error) {

@@ -2,6 +2,8 @@
 
 #include "app/gui/CommandsBase.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QPointer>
 
 #include <memory>
@@ -46,6 +48,8 @@ private:
 
     std::unique_ptr<db::Query> m_qRes;
     QPointer<QObject> m_edit3;
+    // The files of the last search by the names their rows show, as the file system names them.
+    QHash<QString, QByteArray> m_foundPaths;
 };
 
 // Shows ##db_search_res in the result grid through QRes (the rows are held on the client).

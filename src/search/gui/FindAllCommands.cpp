@@ -12,13 +12,13 @@
 #include "search/ResultStore.h"
 #include "search/Wildcards.h"
 #include "search/gui/DiskSearchCommands.h"
+#include "search/gui/SearchControls.h"
 #include "search/gui/SearchHistoryState.h"
 #include "view/RowClick.h"
 #include "view/gui/ContentPane.h"
 #include "view/gui/ResultGrid.h"
 #include "view/gui/ViewSwitch.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -32,22 +32,6 @@
 namespace search {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-bool isChecked(app::MainWindow &window, const QString &name)
-{
-    auto *box = window.widget<QAbstractButton>(name);
-    return box && box->isChecked();
-}
-
-void enableIfServed(app::MainWindow &window, const QString &name, bool on)
-{
-    if (QAction *action = window.action(name))
-        action->setEnabled(on && window.isClaimed(name));
-}
-
-} // namespace
 
 FindAllCommands::FindAllCommands(app::MainWindow &window) : app::CommandsBase(window)
 {
@@ -70,8 +54,7 @@ void FindAllCommands::FindAll()
     const app::ProgressShown shown(bar);
 
     db::Query createRes(w.connection());
-    createRes.setSql(ResultStore::CreateTableLines());
-    createRes.execute();
+    ResultStore::Recreate(createRes);
 
     auto *edit1 = w.widget<QPlainTextEdit>(u"Edit1"_s);
     const QString pattern = WrapInWildcards(edit1->toPlainText(), isChecked(w, u"CheckBox1"_s));
@@ -79,9 +62,10 @@ void FindAllCommands::FindAll()
 
     ObjectSearchRequest request;
     request.pattern = pattern;
+    // Scope 3 (table contents) has no all-databases form. Bound as it is, the batch searches the
+    // objects by name and text as in scope 0 but finds no jobs, and the files as in scope 0.
     auto *scope = w.widget<app::RadioGroup>(u"RadioGroup1"_s);
-    // Scope 3 (table contents) has no all-databases form: the objects are searched as in scope 0.
-    request.scope = scope && scope->itemIndex() != 3 ? scope->itemIndex() : 0;
+    request.scope = scope ? scope->itemIndex() : 0;
     request.allKinds = isChecked(w, u"RadioButton1"_s);
     for (const KindFlag &flag : KindFlags())
         request.kinds.insert(flag.parameter, isChecked(w, flag.checkBox));

@@ -9,6 +9,7 @@
 #include "search/ObjectSearchRequest.h"
 #include "search/ResultRow.h"
 #include "search/Wildcards.h"
+#include "search/gui/SearchControls.h"
 #include "search/gui/SearchHistoryState.h"
 #include "view/RowClick.h"
 #include "view/gui/ContentPane.h"
@@ -27,28 +28,7 @@
 
 namespace search {
 
-namespace {
-
-template <class T>
-T *control(app::MainWindow &window, const char *name)
-{
-    return window.widget<T>(QString::fromLatin1(name));
-}
-
-bool isChecked(app::MainWindow &window, const QString &name)
-{
-    auto *box = window.widget<QAbstractButton>(name);
-    return box && box->isChecked();
-}
-
-void enableIfServed(app::MainWindow &window, const char *name, bool on)
-{
-    const QString actionName = QString::fromLatin1(name);
-    if (QAction *action = window.action(actionName))
-        action->setEnabled(on && window.isClaimed(actionName));
-}
-
-} // namespace
+using namespace Qt::StringLiterals;
 
 SearchCommands::SearchCommands(app::MainWindow &window) : app::CommandsBase(window)
 {
@@ -64,11 +44,11 @@ SearchCommands::SearchCommands(app::MainWindow &window) : app::CommandsBase(wind
     connectAction(QStringLiteral("ToolButton6"), [&history] { history.ToolButton6Click(); });
     connectAction(QStringLiteral("N15"), [&history] { history.ToolButton6Click(); });
 
-    if (auto *edit = control<QPlainTextEdit>(window, "Edit1")) {
+    if (auto *edit = window.widget<QPlainTextEdit>(u"Edit1"_s)) {
         m_edit1 = edit;
         edit->installEventFilter(this);
     }
-    if (auto *memo = control<QTextEdit>(window, "Memo1")) {
+    if (auto *memo = window.widget<QTextEdit>(u"Memo1"_s)) {
         m_memoViewport = memo->viewport();
         memo->viewport()->installEventFilter(this);
         connect(memo, &QTextEdit::selectionChanged, this, [this] {
@@ -106,16 +86,16 @@ bool SearchCommands::Edit1KeyPress(int key)
 
 void SearchCommands::searchSelection()
 {
-    if (m_searching || !isChecked(window(), QStringLiteral("CheckBox2")))
+    if (m_searching || !isChecked(window(), u"CheckBox2"_s))
         return;
-    auto *memo = control<QTextEdit>(window(), "Memo1");
+    auto *memo = window().widget<QTextEdit>(u"Memo1"_s);
     const QString selected = memo ? memo->textCursor().selectedText() : QString();
     if (selected.isEmpty())
         return;
     // selectedText marks line ends with the paragraph separator.
     QString text = selected;
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    control<QPlainTextEdit>(window(), "Edit1")->setPlainText(text);
+    window().widget<QPlainTextEdit>(u"Edit1"_s)->setPlainText(text);
     app::RunCommand(&window(), [this] { ToolButton1Click(); });
 }
 
@@ -125,7 +105,7 @@ void SearchCommands::ToolButton1Click()
     const QScopedValueRollback searching(m_searching, true);
     view::switch2text(w);
     w.SearchSource = QStringLiteral("MSSQL");
-    auto *scope = control<app::RadioGroup>(w, "RadioGroup1");
+    auto *scope = w.widget<app::RadioGroup>(u"RadioGroup1"_s);
     if (scope && scope->itemIndex() == 3) {
         if (m_findTable)
             m_findTable();
@@ -142,11 +122,11 @@ void SearchCommands::ToolButton1Click()
         view::ContentPane::of(w).OpenContent(grid.currentValue(ResultColumn::db).toString(), name.toString());
 
     const bool haveRows = grid.rowCount() > 0;
-    enableIfServed(w, "ToolButton19", haveRows);
-    enableIfServed(w, "Excel1", haveRows);
+    enableIfServed(w, u"ToolButton19"_s, haveRows);
+    enableIfServed(w, u"Excel1"_s, haveRows);
     const bool haveParent = !grid.currentValue(ResultColumn::parentTable).toString().isEmpty();
-    enableIfServed(w, "ToolButton28", haveParent);
-    enableIfServed(w, "N79", haveParent);
+    enableIfServed(w, u"ToolButton28"_s, haveParent);
+    enableIfServed(w, u"N79"_s, haveParent);
 }
 
 void SearchCommands::Find()
@@ -157,26 +137,26 @@ void SearchCommands::Find()
     pane.memo()->clear();
     app::WaitCursor wait;
 
-    auto *edit = control<QPlainTextEdit>(w, "Edit1");
-    const QString pattern = WrapInWildcards(edit->toPlainText(), isChecked(w, QStringLiteral("CheckBox1")));
+    auto *edit = w.widget<QPlainTextEdit>(u"Edit1"_s);
+    const QString pattern = WrapInWildcards(edit->toPlainText(), isChecked(w, u"CheckBox1"_s));
     edit->setPlainText(pattern);
 
     if (!m_qFind)
         m_qFind = std::make_unique<db::Query>(w.connection());
     m_qFind->close();
-    w.connection().setCurrentDatabase(control<QComboBox>(w, "ComboBox1")->currentText());
+    w.connection().setCurrentDatabase(w.widget<QComboBox>(u"ComboBox1"_s)->currentText());
 
     m_qFind->setSql(BuildQFO());
     ObjectSearchRequest request;
     request.pattern = pattern;
     request.database = w.connection().currentDatabase();
-    auto *scope = control<app::RadioGroup>(w, "RadioGroup1");
+    auto *scope = w.widget<app::RadioGroup>(u"RadioGroup1"_s);
     request.scope = scope ? scope->itemIndex() : 0;
-    request.allKinds = isChecked(w, QStringLiteral("RadioButton1"));
+    request.allKinds = isChecked(w, u"RadioButton1"_s);
     for (const KindFlag &flag : KindFlags())
         request.kinds.insert(flag.parameter, isChecked(w, flag.checkBox));
-    request.createdFrom = control<QDateTimeEdit>(w, "DateTimePicker1")->dateTime();
-    request.createdTo = control<QDateTimeEdit>(w, "DateTimePicker2")->dateTime();
+    request.createdFrom = w.widget<QDateTimeEdit>(u"DateTimePicker1"_s)->dateTime();
+    request.createdTo = w.widget<QDateTimeEdit>(u"DateTimePicker2"_s)->dateTime();
     BindObjectSearchParameters(*m_qFind, request);
 
     view::ResultGrid &grid = view::ResultGrid::of(w);

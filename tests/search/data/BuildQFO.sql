@@ -1,6 +1,6 @@
 set dateformat dmy
 declare @fstr nvarchar(max) = :fstr
-declare @db nvarchar(40) = :db
+declare @db sysname = :db
 declare @wf int = :wf
 declare @all bit = :all
 declare @p bit = :p
@@ -28,7 +28,7 @@ declare @job bit = :job
 declare @df datetime = :df
 declare @dt datetime = :dt
 if object_id('tempdb..#f') is not null drop table #f
-create table #f (Rolename varchar(50), Roleid int, isAppRole bit)
+create table #f (Rolename sysname, Roleid int, isAppRole bit)
 insert into #f exec('exec sp_helprole')
 select distinct @db db,
   convert(varchar, so.crdate, 104) crdate,
@@ -36,13 +36,13 @@ select distinct @db db,
   so.name xn, tr.name parent_table,
   case when so.xtype = 'U' then max(itbl.rows) else null end rows,
   case when so.xtype = 'U' then
-    stuff((select char(10) + c.Column_name + ' ' + c.Data_Type
-      + case when c.Data_Type like '%varchar' then '(' + convert(varchar, isnull(c.CHARACTER_MAXIMUM_LENGTH, 0)) + ') '
+    stuff((select char(10) + c.COLUMN_NAME + ' ' + c.DATA_TYPE
+      + case when c.DATA_TYPE like '%varchar' then '(' + convert(varchar, isnull(c.CHARACTER_MAXIMUM_LENGTH, 0)) + ') '
           + isnull(c.CHARACTER_SET_NAME, '') + ' ' + isnull(c.COLLATION_NAME, '')
         else isnull(N' Точность: ' + convert(varchar(4), c.NUMERIC_PRECISION), '') end
       + ' ' + isnull(N'Значение по умолчанию: ' + convert(nvarchar(4000), c.COLUMN_DEFAULT), '')
-      + ' ' + N'Обязательное поле: ' + case when isnull(c.is_nullable, 'NO') = 'Yes' then N'Нет' else N'Да' end
-      from INFORMATION_SCHEMA.columns c where c.Table_name = so.name for xml path('')), 1, 1, '')
+      + ' ' + N'Обязательное поле: ' + case when isnull(c.IS_NULLABLE, 'NO') = 'YES' then N'Нет' else N'Да' end
+      from INFORMATION_SCHEMA.COLUMNS c where c.TABLE_NAME = so.name for xml path('')), 1, 1, '')
   else '' end main_text,
   case when charindex('Description:', (select sc2.text as 'data()' from syscomments sc2 where sc2.id = so.id for xml path(''))) > 0 then
     replace(replace(ltrim(convert(nvarchar(100), substring((select sc2.text as 'data()' from syscomments sc2 where sc2.id = so.id for xml path('')), charindex('Description:', (select sc2.text as 'data()' from syscomments sc2 where sc2.id = so.id for xml path(''))) + 12,
@@ -52,22 +52,22 @@ select distinct @db db,
 from syscomments sc right join sysobjects so on sc.id = so.id
   left join sysobjects tr on so.parent_obj = tr.id
   left join sysindexes itbl on so.id = itbl.id
-where (((sc.text like @fstr or OBJECT_DEFINITION(so.id) like @fstr) and @wf <> 1) or (so.name like @fstr and @wf <> 2))
+where (((case when charindex(char(10), @fstr) > 0 then replace(sc.text, char(13) + char(10), char(10)) else sc.text end like @fstr or case when charindex(char(10), @fstr) > 0 then replace(OBJECT_DEFINITION(so.id), char(13) + char(10), char(10)) else OBJECT_DEFINITION(so.id) end like @fstr) and @wf <> 1) or (so.name like @fstr and @wf <> 2))
   and (@all = 1 or (so.xtype = 'TR' and @tr = 1) or (so.xtype = 'U' and @u = 1) or (so.xtype = 'P' and @p = 1) or (so.xtype = 'FN' and @fn = 1) or (so.xtype = 'IF' and @ifn = 1) or (so.xtype = 'TF' and @tf = 1) or (so.xtype = 'V' and @v = 1) or (so.xtype = 'C' and @c = 1) or (so.xtype = 'D' and @d = 1) or (so.xtype = 'PK' and @pk = 1) or (so.xtype = 'FK' and @fk = 1) or (so.xtype = 'F' and @f = 1) or (so.xtype = 'UQ' and @uq = 1) or (so.xtype = 'IT' and @it = 1) or (so.xtype = 'SQ' and @sq = 1) or (so.xtype = 'S' and @s = 1))
   and isnull(so.crdate, @dt) between @df and dateadd(day, 1, @dt)
 group by so.xtype, so.crdate, so.name, so.id, tr.name
 union
-select TABLE_CATALOG, null, N'Поле таблицы', Column_name, Table_name, null,
-  N'Тип данных: ' + Data_Type
-  + case when Data_Type = 'varchar' then '(' + convert(varchar, isnull(CHARACTER_MAXIMUM_LENGTH, 0)) + ')'
+select TABLE_CATALOG, null, N'Поле таблицы', COLUMN_NAME, TABLE_NAME, null,
+  N'Тип данных: ' + DATA_TYPE
+  + case when DATA_TYPE = 'varchar' then '(' + convert(varchar, isnull(CHARACTER_MAXIMUM_LENGTH, 0)) + ')'
       + char(13) + N'Кодовая страница: ' + isnull(CHARACTER_SET_NAME, '')
       + char(13) + N'Набор символов: ' + isnull(COLLATION_NAME, '')
     else isnull(char(13) + N'Точность: ' + convert(varchar, NUMERIC_PRECISION), '') end
   + char(13) + N'Значение по умолчанию: ' + isnull(convert(nvarchar(4000), COLUMN_DEFAULT), '')
-  + char(13) + N'Обязательное поле: ' + case when isnull(is_nullable, 'NO') = 'Yes' then N'Нет' else N'Да' end,
+  + char(13) + N'Обязательное поле: ' + case when isnull(IS_NULLABLE, 'NO') = 'YES' then N'Нет' else N'Да' end,
   DATA_TYPE + case when DATA_TYPE like '%char' then '(' + convert(varchar(5), CHARACTER_MAXIMUM_LENGTH) + ')' else '' end
-from INFORMATION_SCHEMA.columns
-where Column_name like @fstr and @wf <> 2 and (@all = 1 or @fld = 1)
+from INFORMATION_SCHEMA.COLUMNS
+where COLUMN_NAME like @fstr and @wf <> 2 and (@all = 1 or @fld = 1)
 union
 select @db, convert(varchar, sp.create_date, 104), N'Учётная запись', sp.name, null, null,
   isnull(N'Идентификатор участника: ' + convert(varchar, sp.principal_id) + char(13), '')
@@ -83,7 +83,7 @@ where sp.name like @fstr and @wf <> 2 and sp.type_desc = 'SQL_LOGIN' and sp.defa
   and (@all = 1 or @login = 1) and isnull(sp.create_date, @dt) between @df and dateadd(day, 1, @dt)
 union
 select @db, null, N'Индекс', i.name, o.name, i.rowcnt,
-  isnull(N'Статус: ' + convert(varchar(10), i.Status) + char(13), '')
+  isnull(N'Статус: ' + convert(varchar(10), i.status) + char(13), '')
   + isnull(N'Количество ключей: ' + convert(varchar(3), i.keycnt) + char(13), '')
   + isnull(N'Поля: ' + (select c.name + ',' as 'data()' from sys.index_columns ic join sys.columns c on c.object_id = ic.object_id and c.column_id = ic.column_id where ic.object_id = i.id and ic.index_id = i.indid for xml path('')) + char(13), '')
   + isnull(N'Минимальный размер строки: ' + convert(varchar(5), i.minlen) + char(13), '')
@@ -150,5 +150,6 @@ from [msdb].[dbo].[sysjobs] as [sJOB]
   left join (select [job_id], max([instance_id]) as [instance_id], max([run_duration]) as [run_duration] from [msdb].[dbo].[sysjobhistory] group by [job_id]) as [l] on [sJOB].[job_id] = [l].[job_id]
   left join [msdb].[dbo].[sysjobhistory] as [h] on [h].[job_id] = [l].[job_id] and [h].[instance_id] = [l].[instance_id]
 where (@all = 1 or @job = 1)
-  and ((@wf in (0, 2) and ([sJSTP].[command] like @fstr or [sJOB].[description] like @fstr)) or (@wf in (0, 1) and [sJOB].[name] like @fstr))
+  and ((@wf in (0, 2) and (case when charindex(char(10), @fstr) > 0 then replace([sJSTP].[command], char(13) + char(10), char(10)) else [sJSTP].[command] end like @fstr or case when charindex(char(10), @fstr) > 0 then replace([sJOB].[description], char(13) + char(10), char(10)) else [sJOB].[description] end like @fstr))
+    or (@wf in (0, 1) and [sJOB].[name] like @fstr))
   and isnull([sJOB].[date_created], @dt) between @df and dateadd(day, 1, @dt)

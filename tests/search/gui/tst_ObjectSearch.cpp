@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTextEdit>
 #include <QtTest>
@@ -131,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(request.database, QStringLiteral("Sales"));
         // The pattern is a parameter, never part of the text.
         QVERIFY(!request.sql.contains(QLatin1String("it's")));
-        QVERIFY(request.sql.contains(QLatin1String("OBJECT_DEFINITION(so.id) like @fstr")));
+        QVERIFY(request.sql.contains(QLatin1String("else OBJECT_DEFINITION(so.id) end like @fstr")));
 
         const QStringList declarations = search::ObjectSearchBatch::DeclarationLines(search::ObjectBatchVariant::SingleDatabase);
         QCOMPARE(request.parameters.size(), declarations.size());
@@ -212,6 +213,44 @@ private Q_SLOTS:
         QCOMPARE(requests.first().parameters.first().value.toString(), QStringLiteral("Get'Orders"));
         QCOMPARE(memo1()->toPlainText(), QString(chunk1 + chunk2).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         QVERIFY(window->action(QStringLiteral("N3"))->isVisible());
+    }
+
+    // Names with a GUID suffix are common. The batch must keep a database name of 60 characters
+    // whole: the rows carry it, and the source of a row is read after "USE" of that name. The
+    // server is played here: it returns the name as the batch's variable holds it.
+    void longDatabaseNameReachesTheRowsAndTheSource()
+    {
+        const QString database = QStringLiteral("Sales_") + QString(54, QLatin1Char('7'));
+        QCOMPARE(database.size(), 60);
+        server->setDatabases({QStringLiteral("master"), QStringLiteral("Sales"), database});
+        control<QComboBox>("ComboBox1")->addItem(database);
+        control<QComboBox>("ComboBox1")->setCurrentIndex(2);
+        server->answer(
+            QRegularExpression(QStringLiteral("^set dateformat dmy")), [](const TdsRequest &request) {
+                const auto declared =
+                    QRegularExpression(QStringLiteral(R"(declare @db (sysname|nvarchar\((\d+)\)) = @P\d+)"))
+                        .match(request.sql);
+                const int width = !declared.hasMatch() ? 0
+                                  : declared.captured(1) == QLatin1String("sysname")
+                                      ? 128
+                                      : declared.captured(2).toInt();
+                const QString held = request.parameters.at(1).value.toString().left(width);
+                return TdsReply().resultSet(
+                    kResultColumns,
+                    {{held, QStringLiteral("05.03.2024"), QStringLiteral("Процедура"),
+                      QStringLiteral("usp_Pay"), QVariant(), QVariant(), QString(), QVariant()}});
+            });
+        server->answer(QStringLiteral("select  sc.text from syscomments"),
+                       TdsReply().resultSet({{QStringLiteral("text"), TdsType::NVarChar, 4000}},
+                                            {{QStringLiteral("create procedure usp_Pay as select 1")}}));
+        search(QStringLiteral("usp_Pay"));
+
+        QCOMPARE(dialogs->messages(), QStringList());
+        QCOMPARE(grid().currentValue(QStringLiteral("db")).toString(), database);
+        const QList<TdsRequest> requests = sourceRequests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().database, database);
+        QCOMPARE(memo1()->toPlainText(), QStringLiteral("create procedure usp_Pay as select 1"));
     }
 
     void serverErrorReachesTheErrorDisplay()
