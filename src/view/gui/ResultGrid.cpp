@@ -28,8 +28,11 @@ namespace col = search::ResultColumn;
 
 namespace {
 
-const QString kGridHint = QStringLiteral("Дважды кликните на таблице, чтобы посмотреть ее поля. Удерживайте "
-                                         "при этом Control чтобы посмотреть индексы.");
+// One literal, unbroken: it is the key of its translation.
+// clang-format off
+const QString kGridHint = QStringLiteral(
+    "Дважды кликните на таблице, чтобы посмотреть ее поля. Удерживайте при этом Control чтобы посмотреть индексы.");
+// clang-format on
 
 QString textOf(const QVariant &value)
 {
