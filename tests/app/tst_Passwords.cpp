@@ -6,6 +6,7 @@
 #include "app/SecretStore.h"
 #include "app/SettingsError.h"
 #include "app/Translation.h"
+#include "support/SilentSecretStore.h"
 #include "support/TemporaryProgramFolder.h"
 
 #include <QtTest>
@@ -36,19 +37,7 @@ private:
     std::map<QString, QString> *m_secrets;
 };
 
-// A store that holds secrets but does not answer (a locked keyring waiting for the user, no
-// session bus): every call fails, nothing it holds changes.
-class SilentSecretStore : public SecretStore
-{
-public:
-    explicit SilentSecretStore(std::map<QString, QString> *secrets) : m_secrets(secrets) {}
-    bool write(const QString &, const QString &) override { return false; }
-    std::optional<QString> read(const QString &) override { return std::nullopt; }
-    void remove(const QString &account) override { m_secrets->erase(account); }
-
-private:
-    std::map<QString, QString> *m_secrets;
-};
+using testsupport::SilentSecretStore;
 
 class NoSecretStore : public SecretStore
 {

@@ -9,6 +9,7 @@
 #include "app/gui/MainWindow.h"
 #include "app/gui/ScriptedDialogs.h"
 #include "support/ScriptedTdsServer.h"
+#include "support/SilentSecretStore.h"
 #include "support/TemporaryProgramFolder.h"
 
 #include <QDir>
@@ -29,19 +30,7 @@ struct ConnectionFixture
         void remove(const QString &) override {}
     };
 
-    // A store that holds secrets but does not answer (a locked keyring, no session bus): reads and
-    // writes fail; a removal would still reach it, so a test can see one.
-    class SilentSecretStore : public app::SecretStore
-    {
-    public:
-        explicit SilentSecretStore(std::map<QString, QString> *secrets) : m_secrets(secrets) {}
-        bool write(const QString &, const QString &) override { return false; }
-        std::optional<QString> read(const QString &) override { return std::nullopt; }
-        void remove(const QString &account) override { m_secrets->erase(account); }
-
-    private:
-        std::map<QString, QString> *m_secrets;
-    };
+    using SilentSecretStore = testsupport::SilentSecretStore;
 
     testsupport::TemporaryProgramFolder folder;
     testsupport::ScriptedTdsServer server;
