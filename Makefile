@@ -7,7 +7,7 @@ CMAKE_GEN   := -G Ninja
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: deps build run test bench fuzz package clean
+.PHONY: deps build run test tsan bench fuzz package clean
 
 deps:
 	@scripts/install-deps
@@ -28,6 +28,16 @@ $(TEST_DIR)/build.ninja:
 test: deps $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+
+# The tests of the connection's worker thread and of cancelling, under ThreadSanitizer (which cannot
+# share a tree with AddressSanitizer).
+TSAN_DIR   := build/tsan
+TSAN_TESTS := db_tst_ServerRunner db_tst_Query app_gui_tst_BusyState
+tsan: deps
+	cmake -S . -B $(TSAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	      -DMORVEX_TSAN=ON -DMORVEX_BUILD_TESTS=ON
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TESTS)
+	ctest --test-dir $(TSAN_DIR) --output-on-failure -R '^($(shell echo $(TSAN_TESTS) | tr ' ' '|'))$$'
 
 bench: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS)

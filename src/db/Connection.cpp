@@ -8,6 +8,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace db {
@@ -58,6 +61,11 @@ struct Connection::Private
     int loginTimeout = -1; // -1: the string's "Connect Timeout" or the default
     OdbcHandle environment;
     OdbcHandle connection;
+
+    // Guards the list of running statements against a cancel from another thread.
+    std::mutex cancelMutex;
+    std::atomic<bool> cancelled{false};
+    std::vector<SQLHSTMT> running;
 };
 
 Connection::Connection() : d(std::make_unique<Private>()) {}
@@ -204,6 +212,41 @@ int Connection::loginTimeout() const
 void *Connection::odbcHandle() const
 {
     return d->connection.get();
+}
+
+void Connection::cancel()
+{
+    const std::lock_guard lock(d->cancelMutex);
+    d->cancelled = true;
+    // The driver sends the attention on the statement's socket while the running call waits.
+    for (SQLHSTMT statement : d->running)
+        SQLCancel(statement);
+}
+
+void Connection::clearCancel()
+{
+    d->cancelled = false;
+}
+
+bool Connection::cancelRequested() const
+{
+    return d->cancelled;
+}
+
+void Connection::beginStatement(void *statement)
+{
+    // Checked under the lock that cancel() takes: a cancel either comes before and is seen here,
+    // or after and finds the statement registered.
+    const std::lock_guard lock(d->cancelMutex);
+    if (d->cancelled)
+        throw CancelledError(QStringLiteral("Operation cancelled"), QStringLiteral("HY008"));
+    d->running.push_back(static_cast<SQLHSTMT>(statement));
+}
+
+void Connection::endStatement(void *statement)
+{
+    const std::lock_guard lock(d->cancelMutex);
+    std::erase(d->running, static_cast<SQLHSTMT>(statement));
 }
 
 } // namespace db

@@ -11,7 +11,8 @@ namespace db {
 // translates it when it opens. A query run while the connection is closed opens it first.
 // A connection that the server dropped is closed, so the next query connects anew.
 //
-// Used on one thread; only Query::cancel may be called from another.
+// Used by one thread at a time; cancel(), cancelRequested() and Query::cancel may be called from
+// any thread.
 class Connection
 {
 public:
@@ -46,6 +47,19 @@ public:
 
     // The ODBC connection handle (SQLHDBC) while open; for the data-access layer itself.
     void *odbcHandle() const;
+
+    // Stops the work on this connection: the statement running now gets the driver's cancel (an
+    // attention to the server), and every later query throws CancelledError without sending
+    // anything, until clearCancel(). A cancel that falls between two statements, or into the USE
+    // of setCurrentDatabase, thus still ends the command. Thread-safe.
+    void cancel();
+    void clearCancel();
+    bool cancelRequested() const;
+
+    // Every statement registers here while it runs, so that cancel() reaches it. beginStatement
+    // throws CancelledError (and registers nothing) when a cancel is pending. For Query itself.
+    void beginStatement(void *statement);
+    void endStatement(void *statement);
 
     // Path or registered name of the FreeTDS ODBC driver.
     static QString odbcDriver();

@@ -141,6 +141,9 @@ Query::Outcome Query::run(bool fetchFirstResult)
         if (!m_parameters.contains(parameterKey(name)))
             throw DatabaseError(QStringLiteral("No value was given for the parameter :%1").arg(name));
     }
+    // A cancelled command sends nothing more, and does not even connect.
+    if (m_connection.cancelRequested())
+        throw CancelledError(QStringLiteral("Operation cancelled"), QStringLiteral("HY008"));
     if (!m_connection.isOpen())
         m_connection.open();
 
@@ -157,6 +160,7 @@ Query::Outcome Query::run(bool fetchFirstResult)
             parameters.bind(statement, int(i + 1), parsed.names[i], parameter.value, parameter.type);
         }
 
+        m_connection.beginStatement(statement.get());
         {
             std::lock_guard lock(m_statementMutex);
             m_runningStatement = statement.get();
@@ -164,12 +168,16 @@ Query::Outcome Query::run(bool fetchFirstResult)
         struct ClearRunning
         {
             Query *query;
+            void *statement;
             ~ClearRunning()
             {
-                std::lock_guard lock(query->m_statementMutex);
-                query->m_runningStatement = nullptr;
+                {
+                    std::lock_guard lock(query->m_statementMutex);
+                    query->m_runningStatement = nullptr;
+                }
+                query->m_connection.endStatement(statement);
             }
-        } clearRunning{this};
+        } clearRunning{this, statement.get()};
 
         SQLRETURN rc = SQLExecDirectW(statement.get(), const_cast<SQLWCHAR *>(sqlText(parsed.text)),
                                       SQLINTEGER(parsed.text.size()));

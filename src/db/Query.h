@@ -21,7 +21,7 @@ enum class ParamType { Unicode, Ansi, Int, BigInt, Bool, DateTime, Null };
 // the text as a command. A text without parameters goes to the server as a plain batch (so a USE
 // in it persists); one with parameters as a parameterised request.
 //
-// Used on the thread that owns the connection; cancel() may be called from any thread.
+// Used by the thread that uses the connection at the time; cancel() may be called from any thread.
 class Query
 {
 public:
@@ -64,7 +64,8 @@ public:
     const ResultSet &result() const { return m_result; }
 
     // Asks the server to stop the running statement; the running open() or execute() then throws
-    // CancelledError. Does nothing when nothing runs. Thread-safe.
+    // CancelledError. Does nothing when nothing runs. Thread-safe. Connection::cancel() stops
+    // this and every later statement of the connection.
     void cancel();
 
 private:

@@ -372,6 +372,65 @@ private slots:
         QCOMPARE(query.execute(), 2);
     }
 
+    // A cancel that comes while no statement runs is not lost: the command's next statement, or
+    // the USE of a database switch, stops without reaching the server.
+    void connectionCancelWhileNothingRunsStopsTheNextStatement_data()
+    {
+        QTest::addColumn<bool>("databaseSwitch");
+        QTest::newRow("statement") << false;
+        QTest::newRow("USE") << true;
+    }
+    void connectionCancelWhileNothingRunsStopsTheNextStatement()
+    {
+        QFETCH(bool, databaseSwitch);
+        ScriptedTdsServer server;
+        server.setDatabases({u"master"_s, u"Sales"_s});
+        server.answer(u"quick"_s, TdsReply().rowCount(2));
+        db::Connection connection(server.oledbConnectionString());
+        db::Query query(connection);
+        query.setSql({u"EXEC quick"_s});
+        QCOMPARE(query.execute(), 2);
+        const qsizetype sent = server.requests().size();
+
+        connection.cancel();
+        QVERIFY(connection.cancelRequested());
+        const auto error = expectError<db::CancelledError>([&] {
+            if (databaseSwitch)
+                connection.setCurrentDatabase(u"Sales"_s);
+            else
+                query.execute();
+        });
+        QCOMPARE(error.sqlState(), u"HY008"_s);
+        QCOMPARE(server.requests().size(), sent);
+        QCOMPARE(server.attentionCount(), 0);
+        QCOMPARE(connection.currentDatabase(), u"master"_s);
+
+        connection.clearCancel();
+        connection.setCurrentDatabase(u"Sales"_s);
+        QCOMPARE(query.execute(), 2);
+        QCOMPARE(server.requests().last().database, u"Sales"_s);
+    }
+
+    void connectionCancelStopsTheRunningStatement()
+    {
+        ScriptedTdsServer server;
+        server.answer(u"slow"_s, TdsReply().delay(10000).rowCount(1));
+        db::Connection connection(server.oledbConnectionString());
+        db::Query query(connection);
+        query.setSql({u"EXEC slow"_s});
+        std::thread canceller([&] {
+            for (int wait = 0; wait < 500 && server.requests().isEmpty(); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            connection.cancel();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        expectError<db::CancelledError>([&] { query.execute(); });
+        canceller.join();
+        QVERIFY2(timer.elapsed() < 5000, "the cancel did not end the wait");
+        QCOMPARE(server.attentionCount(), 1);
+    }
+
     void useSwitchesTheDatabaseForTheFollowingQueries()
     {
         ScriptedTdsServer server;

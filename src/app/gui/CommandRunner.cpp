@@ -1,8 +1,11 @@
 #include "app/gui/CommandRunner.h"
 
 #include "app/SettingsError.h"
+#include "app/Translation.h"
 #include "app/gui/Dialogs.h"
+#include "app/gui/MainWindow.h"
 #include "db/DatabaseError.h"
+#include "db/ServerRunner.h"
 
 #include <stdexcept>
 
@@ -23,8 +26,24 @@ QString ExceptionMessage(std::exception_ptr error)
     }
 }
 
+QString CancelledStatusText()
+{
+    return Translate(QStringLiteral("Прервано пользователем"));
+}
+
 void ShowCommandError(QWidget *parent, std::exception_ptr error)
 {
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::RunnerBusyError &) {
+        // The step that runs goes on; the refused command leaves no trace.
+        return;
+    } catch (const db::CancelledError &) {
+        if (auto *window = parent ? qobject_cast<MainWindow *>(parent->window()) : nullptr)
+            window->setStatusText(0, CancelledStatusText());
+        return;
+    } catch (...) {
+    }
     Dialogs::error(parent, ExceptionMessage(error));
 }
 

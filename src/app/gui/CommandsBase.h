@@ -22,17 +22,21 @@ public:
 
 protected:
     // Connects the action `name` of the main window to `handler` (no arguments) and marks it as
-    // served, so it stays enabled (unless the design disables it at start).
-    template <class F>
-    void connectAction(const QString &name, F handler)
+    // served, so it stays enabled (unless the design disables it at start). A trigger while the
+    // window's connection is busy is ignored.
+    template <class F> void connectAction(const QString &name, F handler)
     {
         QAction *action = m_window.action(name);
         Q_ASSERT_X(action, "CommandsBase::connectAction", qPrintable(name));
         if (!action)
             return;
         m_window.claimAction(name);
-        connect(action, &QAction::triggered, this,
-                [this, handler]() { RunCommand(&m_window, handler); });
+        connect(action, &QAction::triggered, this, [this, handler]() {
+            // While a server step runs every command is refused, and nothing is queued for later.
+            if (m_window.serverBusy())
+                return;
+            RunCommand(&m_window, handler);
+        });
     }
 
 private:

@@ -15,9 +15,11 @@
 #include "app/gui/CommandBuilder.h"
 #include "app/gui/CommandRegistry.h"
 #include "app/gui/CommandTable.h"
+#include "app/gui/BusyIndicator.h"
 #include "app/gui/RightPanel.h"
 #include "app/gui/SearchPanel.h"
 #include "app/gui/StatusBar.h"
+#include "db/ServerRunner.h"
 #include "toolbars/gui/ToolbarSettings.h"
 
 #include <QAction>
@@ -33,6 +35,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 
 namespace app {
@@ -77,6 +80,17 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_statusBar = new StatusBar({200, 600, 300}, this);
     m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(m_statusBar);
+
+    m_runner = std::make_unique<db::ServerRunner>(m_connection);
+    m_statusBar->addPermanentWidget(new BusyIndicator(*m_runner, this, m_statusBar));
+    connect(m_runner.get(), &db::ServerRunner::requestFinished, this, [this] {
+        // A close asked for while the server worked happens once the command has returned.
+        if (m_closeRequested)
+            QTimer::singleShot(0, this, [this] {
+                m_closeRequested = false;
+                close();
+            });
+    });
 
     // Hidden design buttons that carry commands of their own (change server, help).
     auto *changeServer = new QPushButton(QStringLiteral("Button3"), this);
@@ -219,6 +233,7 @@ void MainWindow::setDatabases(const QStringList &names, int selected)
     databases->clear();
     databases->addItems(names);
     databases->setCurrentIndex(selected);
+    m_databaseIndex = selected;
 
     QMenu *perDatabase = menu(QStringLiteral("N5"));
     perDatabase->clear(); // deletes the items it owns
@@ -226,7 +241,7 @@ void MainWindow::setDatabases(const QStringList &names, int selected)
         QAction *item = perDatabase->addAction(name);
         item->setEnabled(static_cast<bool>(N5Click));
         connect(item, &QAction::triggered, this, [this, name] {
-            if (N5Click)
+            if (N5Click && !serverBusy())
                 RunCommand(this, [this, name] { N5Click(name); });
         });
     }
@@ -234,8 +249,21 @@ void MainWindow::setDatabases(const QStringList &names, int selected)
 
 void MainWindow::ComboBox1Select(int index)
 {
-    const QString name = widget<QComboBox>(QStringLiteral("ComboBox1"))->itemText(index);
+    auto *databases = widget<QComboBox>(QStringLiteral("ComboBox1"));
+    if (serverBusy()) {
+        // Refused, not queued: the box shows the database the connection is still in.
+        if (m_databaseIndex >= 0)
+            databases->setCurrentIndex(m_databaseIndex);
+        return;
+    }
+    m_databaseIndex = index;
+    const QString name = databases->itemText(index);
     RunCommand(this, [this, name] { m_connection.setCurrentDatabase(name); });
+}
+
+bool MainWindow::serverBusy() const
+{
+    return m_runner->isRunning();
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -254,6 +282,13 @@ void MainWindow::FormShow()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (m_runner->isRunning()) {
+        // The running command is cancelled and returns first; the window closes after it.
+        event->ignore();
+        m_closeRequested = true;
+        m_runner->cancel();
+        return;
+    }
     const QString diskPath = widget<QLineEdit>(QStringLiteral("Edit3"))->text();
     const QString database = widget<QComboBox>(QStringLiteral("ComboBox1"))->currentText();
     if (!diskPath.isEmpty() || !database.isEmpty()) {

@@ -11,10 +11,15 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMenu;
 class QToolBar;
+
+namespace db {
+class ServerRunner;
+}
 
 namespace app {
 
@@ -42,6 +47,10 @@ public:
 
     // The program's one connection to the server.
     db::Connection &connection() { return m_connection; }
+    // The worker that runs every server step of the window's commands (see RunOnServer).
+    db::ServerRunner &serverRunner() const { return *m_runner; }
+    // A server step runs: every command that would start server work is refused meanwhile.
+    bool serverBusy() const;
 
     // The login dialog (TForm1) that created this window, and how to read its fields.
     void setLoginDialog(QWidget *dialog, std::function<LoginSettings()> fields);
@@ -135,11 +144,14 @@ private:
     QSet<QString> m_claimed;
     StatusBar *m_statusBar = nullptr;
     db::Connection m_connection;
+    std::unique_ptr<db::ServerRunner> m_runner; // after the connection: it goes first
     QPointer<QWidget> m_loginDialog;
     std::function<LoginSettings()> m_loginFields;
     std::function<void()> m_connectionCaptions;
     bool FFormCreating = false;
     bool m_shown = false;
+    bool m_closeRequested = false;
+    int m_databaseIndex = -1; // the database picked last in ComboBox1
 };
 
 } // namespace app

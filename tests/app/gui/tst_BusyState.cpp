@@ -1,0 +1,210 @@
+#include "app/gui/BusyIndicator.h"
+#include "app/gui/CommandRunner.h"
+#include "app/gui/MainWindow.h"
+#include "app/gui/OpenTransactionWarning.h"
+#include "app/gui/RunOnServer.h"
+#include "app/gui/ScriptedDialogs.h"
+#include "db/Connection.h"
+#include "db/Query.h"
+#include "support/ScriptedTdsServer.h"
+#include "support/TemporaryProgramFolder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace testsupport;
+
+namespace {
+
+bool received(const ScriptedTdsServer &server, const QString &sql)
+{
+    const QList<TdsRequest> requests = server.requests();
+    return std::any_of(requests.cbegin(), requests.cend(),
+                       [&](const TdsRequest &request) { return request.sql.contains(sql); });
+}
+
+Qt::CursorShape overrideShape()
+{
+    const QCursor *cursor = QGuiApplication::overrideCursor();
+    return cursor ? cursor->shape() : Qt::ArrowCursor;
+}
+
+struct Fixture
+{
+    TemporaryProgramFolder folder;
+    ScriptedTdsServer server;
+    app::ScriptedDialogs dialogs;
+    app::MainWindow window;
+    app::BusyIndicator *busy = window.findChild<app::BusyIndicator *>(u"BusyIndicator"_s);
+
+    Fixture()
+    {
+        server.setDatabases({u"master"_s, u"Sales"_s});
+        server.answer(u"slow"_s, TdsReply().delay(10000).rowCount(1));
+        server.answer(u"quick"_s, TdsReply().rowCount(2));
+        window.connection().setConnectionString(server.oledbConnectionString());
+        window.show();
+    }
+
+    // A command of the window whose one server step waits for the server until it is cancelled.
+    void runSlowCommand()
+    {
+        app::RunCommand(&window, [this] {
+            db::Query query(window.connection());
+            query.setSql({u"EXEC slow"_s});
+            app::RunOnServer(window, [&] { query.execute(); });
+        });
+    }
+
+    qint64 runQuickStep()
+    {
+        db::Query query(window.connection());
+        query.setSql({u"EXEC quick"_s});
+        return app::RunOnServer(window, [&] { return query.execute(); });
+    }
+};
+
+} // namespace
+
+// The busy state of the main window while a server step runs: the window goes on working, the
+// "Прервать" button with the elapsed seconds and the busy cursor appear, Esc or the button cancel,
+// other commands are refused, and closing the window waits for the step.
+class TestBusyState : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void showsWhileTheServerWorksAndCancels_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("Esc") << false;
+        QTest::newRow("button") << true;
+    }
+    void showsWhileTheServerWorksAndCancels()
+    {
+        QFETCH(bool, byButton);
+        Fixture f;
+        QVERIFY(f.busy);
+        QVERIFY(!f.busy->isVisible());
+        f.window.setStatusText(0, u"Найдено объектов: 3"_s);
+
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+        ticker.start(50);
+        QElapsedTimer sinceCancel;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(received(f.server, u"EXEC slow"_s));
+            QVERIFY(!f.busy->isVisible()); // not before about 300 ms
+            QTRY_VERIFY(f.busy->isVisible());
+            QCOMPARE(f.busy->button()->text(), u"Прервать"_s);
+            QCOMPARE(overrideShape(), Qt::BusyCursor);
+            const QString elapsed = f.busy->elapsedLabel()->text();
+            QTRY_VERIFY_WITH_TIMEOUT(f.busy->elapsedLabel()->text() != elapsed, 2000);
+            const int ticked = ticks;
+            QTRY_VERIFY(ticks >= ticked + 3);
+            sinceCancel.start();
+            if (byButton)
+                QTest::mouseClick(f.busy->button(), Qt::LeftButton);
+            else
+                QTest::keyClick(f.window.widget<QPlainTextEdit>(u"Edit1"_s), Qt::Key_Escape);
+        });
+        f.runSlowCommand();
+
+        QVERIFY(sinceCancel.isValid());
+        QVERIFY2(sinceCancel.elapsed() < 1000, qPrintable(u"%1 ms"_s.arg(sinceCancel.elapsed())));
+        QCOMPARE(f.server.attentionCount(), 1);
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(u'\n')));
+        QCOMPARE(f.window.statusText(0), u"Прервано пользователем"_s);
+        QTRY_VERIFY(!f.busy->isVisible());
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        QCOMPARE(f.runQuickStep(), 2);
+    }
+
+    void quickStepsShowNothing()
+    {
+        Fixture f;
+        QSignalSpy started(&f.window.serverRunner(), &db::ServerRunner::requestStarted);
+        QCOMPARE(f.runQuickStep(), 2);
+        QCOMPARE(f.runQuickStep(), 2);
+        QCOMPARE(started.size(), 2);
+        QTest::qWait(app::BusyIndicator::showDelay + 100);
+        QVERIFY(!f.busy->isVisible());
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // Nothing that would reach the server starts while a step runs, neither then nor afterwards.
+    void otherCommandsAreRefusedWhileBusy()
+    {
+        Fixture f;
+        auto *databases = f.window.widget<QComboBox>(u"ComboBox1"_s);
+        f.window.setDatabases({u"master"_s, u"Sales"_s}, 0);
+        f.window.widget<QPlainTextEdit>(u"Edit1"_s)->setPlainText(u"usp_Pay"_s);
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(received(f.server, u"EXEC slow"_s));
+            f.window.action(u"ToolButton1"_s)->trigger();
+            databases->setCurrentIndex(1);
+            emit databases->activated(1);
+            QCOMPARE(databases->currentIndex(), 0);
+            QCOMPARE(f.server.requests().size(), 1);
+            f.window.serverRunner().cancel();
+        });
+        f.runSlowCommand();
+        QTest::qWait(200);
+        QCOMPARE(f.server.requests().size(), 1);
+        QVERIFY(f.dialogs.messages().isEmpty());
+    }
+
+    void closingWhileBusyCancelsThenCloses()
+    {
+        Fixture f;
+        QSignalSpy closed(&f.window, &app::MainWindow::closed);
+        bool closedAtOnce = true;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(received(f.server, u"EXEC slow"_s));
+            closedAtOnce = f.window.close();
+        });
+        f.runSlowCommand();
+        QVERIFY(!closedAtOnce);
+        QCOMPARE(f.server.attentionCount(), 1);
+        QTRY_COMPARE(closed.size(), 1);
+        QVERIFY(!f.window.isVisible());
+        QVERIFY(f.dialogs.messages().isEmpty());
+    }
+
+    // An attention does not roll back the transaction that the cancelled batch began.
+    void openTransactionAfterACancelIsReported_data()
+    {
+        QTest::addColumn<int>("trancount");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("open") << 1 << u"Прервано пользователем. На соединении осталась открытая транзакция"_s;
+        QTest::newRow("none") << 0 << u"Прервано пользователем"_s;
+    }
+    void openTransactionAfterACancelIsReported()
+    {
+        QFETCH(int, trancount);
+        QFETCH(QString, status);
+        Fixture f;
+        f.server.answer(u"@@TRANCOUNT"_s, TdsReply().resultSet({{u"n"_s, TdsType::Int}}, {{trancount}}));
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(received(f.server, u"EXEC slow"_s));
+            f.window.serverRunner().cancel();
+        });
+        f.runSlowCommand();
+        app::WarnOfOpenTransaction(f.window);
+        QCOMPARE(f.window.statusText(0), status);
+        QVERIFY(received(f.server, u"select @@TRANCOUNT"_s));
+    }
+};
+
+QTEST_MAIN(TestBusyState)
+#include "tst_BusyState.moc"

@@ -1,0 +1,256 @@
+#include "db/Connection.h"
+#include "db/DatabaseError.h"
+#include "db/Query.h"
+#include "db/ServerRunner.h"
+#include "support/ScriptedTdsServer.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using testsupport::ScriptedTdsServer;
+using testsupport::TdsReply;
+using testsupport::TdsRequest;
+
+namespace {
+
+bool received(const ScriptedTdsServer &server, const QString &sql)
+{
+    const QList<TdsRequest> requests = server.requests();
+    return std::any_of(requests.cbegin(), requests.cend(),
+                       [&](const TdsRequest &request) { return request.sql.contains(sql); });
+}
+
+// The class name of what f threw ("" when it threw nothing).
+template <class F> QString thrownClass(F &&f)
+{
+    try {
+        f();
+    } catch (const db::DatabaseError &error) {
+        return error.className();
+    } catch (const db::RunnerBusyError &) {
+        return u"RunnerBusyError"_s;
+    }
+    return {};
+}
+
+} // namespace
+
+// The worker of a connection: steps run off the calling thread while its event loop goes on, and
+// come back with their result or exception; a cancel stops them and leaves the connection usable.
+class tst_ServerRunner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stepRunsOnTheWorkerWhileTheCallerKeepsItsEvents()
+    {
+        ScriptedTdsServer server;
+        server.answer(u"slow"_s, TdsReply().delay(600).rowCount(3));
+        server.answer(u"broken"_s, TdsReply().error(208, u"Invalid object name 'nosuch'."_s));
+        db::Connection connection(server.oledbConnectionString());
+        db::ServerRunner runner(connection);
+        db::Query query(connection);
+
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+        ticker.start(50);
+        QList<int> posted;
+        bool postedOnCaller = true;
+        QThread *worker = nullptr;
+        const qint64 rows = runner.run([&] {
+            worker = QThread::currentThread();
+            for (int step = 1; step <= 3; ++step)
+                runner.post([&, step] {
+                    posted << step;
+                    postedOnCaller = postedOnCaller && QThread::currentThread() == thread();
+                });
+            query.setSql({u"EXEC slow"_s});
+            return query.execute();
+        });
+        QCOMPARE(rows, 3);
+        QVERIFY(worker && worker != thread());
+        QVERIFY2(ticks >= 5, qPrintable(u"the caller's timer fired %1 times"_s.arg(ticks)));
+        QCOMPARE(posted, (QList<int>{1, 2, 3})); // all of them, in order, before run returned
+        QVERIFY(postedOnCaller);
+        QVERIFY(!runner.isRunning());
+
+        try {
+            runner.run([&] {
+                query.setSql({u"EXEC broken"_s});
+                query.execute();
+            });
+            QFAIL("the server's error did not come back");
+        } catch (const db::DatabaseError &error) {
+            QCOMPARE(error.nativeError(), 208);
+        }
+    }
+
+    void cancelEndsTheStepAndTheNextStepSucceeds()
+    {
+        ScriptedTdsServer server;
+        server.answer(u"slow"_s, TdsReply().delay(10000).rowCount(1));
+        server.answer(u"quick"_s, TdsReply().rowCount(2));
+        db::Connection connection(server.oledbConnectionString());
+        db::ServerRunner runner(connection);
+        db::Query query(connection);
+
+        QElapsedTimer sinceCancel;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(received(server, u"EXEC slow"_s));
+            QVERIFY(runner.isRunning());
+            sinceCancel.start();
+            runner.cancel();
+        });
+        QCOMPARE(thrownClass([&] {
+                     runner.run([&] {
+                         query.setSql({u"EXEC slow"_s});
+                         query.execute();
+                     });
+                 }),
+                 u"CancelledError"_s);
+        QVERIFY(sinceCancel.isValid());
+        QVERIFY2(sinceCancel.elapsed() < 1000, qPrintable(u"%1 ms"_s.arg(sinceCancel.elapsed())));
+        QCOMPARE(server.attentionCount(), 1);
+        QVERIFY(runner.cancelRequested());
+
+        // the next command starts clean on the same connection
+        const qint64 rows = runner.run([&] {
+            query.setSql({u"EXEC quick"_s});
+            return query.execute();
+        });
+        QCOMPARE(rows, 2);
+        QVERIFY(!runner.cancelRequested());
+        QCOMPARE(server.attentionCount(), 1);
+    }
+
+    // The cancel comes while the step is between two statements: the second one never reaches
+    // the server, whether it is a query or the USE of a database switch.
+    void cancelBetweenTwoStatementsStopsTheSecond_data()
+    {
+        QTest::addColumn<bool>("databaseSwitch");
+        QTest::newRow("statement") << false;
+        QTest::newRow("USE") << true;
+    }
+    void cancelBetweenTwoStatementsStopsTheSecond()
+    {
+        QFETCH(bool, databaseSwitch);
+        ScriptedTdsServer server;
+        server.setDatabases({u"master"_s, u"Sales"_s});
+        server.answer(u"first"_s, TdsReply().rowCount(1));
+        server.answer(u"second"_s, TdsReply().rowCount(1));
+        db::Connection connection(server.oledbConnectionString());
+        db::ServerRunner runner(connection);
+        db::Query query(connection);
+
+        std::atomic<bool> cancelled{false};
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(received(server, u"EXEC first"_s));
+            runner.cancel();
+            cancelled = true;
+        });
+        const QString thrown = thrownClass([&] {
+            runner.run([&] {
+                query.setSql({u"EXEC first"_s});
+                query.execute();
+                while (!cancelled)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (databaseSwitch)
+                    connection.setCurrentDatabase(u"Sales"_s);
+                query.setSql({u"EXEC second"_s});
+                query.execute();
+            });
+        });
+        QCOMPARE(thrown, u"CancelledError"_s);
+        QVERIFY(!received(server, u"second"_s));
+        QVERIFY(!received(server, u"USE"_s));
+        QCOMPARE(connection.currentDatabase(), u"master"_s);
+    }
+
+    void requestWhileBusyIsRefusedNotQueued()
+    {
+        ScriptedTdsServer server;
+        server.answer(u"slow"_s, TdsReply().delay(800).rowCount(1));
+        server.answer(u"other"_s, TdsReply().rowCount(1));
+        db::Connection connection(server.oledbConnectionString());
+        db::ServerRunner runner(connection);
+        db::Query query(connection);
+        db::Query other(connection);
+
+        QString nested;
+        QTimer::singleShot(100, this, [&] {
+            nested = thrownClass([&] {
+                runner.run([&] {
+                    other.setSql({u"EXEC other"_s});
+                    other.execute();
+                });
+            });
+        });
+        runner.run([&] {
+            query.setSql({u"EXEC slow"_s});
+            query.execute();
+        });
+        QCOMPARE(nested, u"RunnerBusyError"_s);
+        QTest::qWait(100);
+        QVERIFY(!received(server, u"other"_s));
+    }
+
+    // A login cannot be interrupted: its cancel abandons it. The caller gets control back at once
+    // and the runner serves the next request; the abandoned work ends on its own and frees what it
+    // owns.
+    void abandonedLoginReturnsAtOnce()
+    {
+        ScriptedTdsServer silent;
+        silent.setSilent(true);
+        ScriptedTdsServer server;
+        server.answer(u"quick"_s, TdsReply().rowCount(5));
+        db::Connection connection(server.oledbConnectionString());
+        db::ServerRunner runner(connection);
+
+        auto attempt = std::make_shared<db::Connection>(silent.oledbConnectionString());
+        attempt->setLoginTimeout(2);
+        const std::weak_ptr<db::Connection> watched = attempt;
+        QElapsedTimer sinceCancel;
+        QTimer::singleShot(200, this, [&] {
+            sinceCancel.start();
+            runner.cancel();
+        });
+        QCOMPARE(
+            thrownClass([&] { runner.runAbandonable([attempt = std::move(attempt)] { attempt->open(); }); }),
+            u"CancelledError"_s);
+        QVERIFY2(sinceCancel.elapsed() < 300, qPrintable(u"%1 ms"_s.arg(sinceCancel.elapsed())));
+        QVERIFY(!watched.expired()); // still trying
+
+        db::Query query(connection);
+        const qint64 rows = runner.run([&] {
+            query.setSql({u"EXEC quick"_s});
+            return query.execute();
+        });
+        QCOMPARE(rows, 5);
+        QTRY_VERIFY_WITH_TIMEOUT(watched.expired(), 10000);
+    }
+
+    void loginThatEndsNormallyHandsBackItsResult()
+    {
+        ScriptedTdsServer server;
+        db::Connection connection(server.oledbConnectionString());
+        db::ServerRunner runner(connection);
+        auto attempt = std::make_shared<db::Connection>(server.oledbConnectionString());
+        const bool open = runner.runAbandonable([attempt] {
+            attempt->open();
+            return attempt->isOpen();
+        });
+        QVERIFY(open);
+        QVERIFY(attempt->isOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ServerRunner)
+#include "tst_ServerRunner.moc"
