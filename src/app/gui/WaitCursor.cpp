@@ -7,7 +7,7 @@ namespace app {
 
 WaitCursor::WaitCursor()
 {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
 }
 
 WaitCursor::~WaitCursor()

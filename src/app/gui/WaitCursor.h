@@ -2,8 +2,9 @@
 
 namespace app {
 
-// Shows the hour-glass cursor for its lifetime; the previous cursor comes back on every path out
-// of the scope, exceptions included.
+// Shows the busy cursor (arrow with hour-glass) for its lifetime; the previous cursor comes back
+// on every path out of the scope, exceptions included. The arrow stays so that "Прервать" can be
+// aimed at while the server works.
 class WaitCursor
 {
 public:
