@@ -1,6 +1,7 @@
 #include "search/gui/SearchCommands.h"
 
 #include "app/gui/RadioGroup.h"
+#include "app/gui/RunOnServer.h"
 #include "app/gui/WaitCursor.h"
 #include "db/Connection.h"
 #include "db/Query.h"
@@ -80,13 +81,15 @@ bool SearchCommands::Edit1KeyPress(int key)
 {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-    app::RunCommand(&window(), [this] { ToolButton1Click(); });
+    // While the server works the key is taken and dropped: no search now, none queued.
+    if (!window().serverBusy())
+        app::RunCommand(&window(), [this] { ToolButton1Click(); });
     return true;
 }
 
 void SearchCommands::searchSelection()
 {
-    if (m_searching || !isChecked(window(), u"CheckBox2"_s))
+    if (m_searching || window().serverBusy() || !isChecked(window(), u"CheckBox2"_s))
         return;
     auto *memo = window().widget<QTextEdit>(u"Memo1"_s);
     const QString selected = memo ? memo->textCursor().selectedText() : QString();
@@ -141,15 +144,9 @@ void SearchCommands::Find()
     const QString pattern = WrapInWildcards(edit->toPlainText(), isChecked(w, u"CheckBox1"_s));
     edit->setPlainText(pattern);
 
-    if (!m_qFind)
-        m_qFind = std::make_unique<db::Query>(w.connection());
-    m_qFind->close();
-    w.connection().setCurrentDatabase(w.widget<QComboBox>(u"ComboBox1"_s)->currentText());
-
-    m_qFind->setSql(BuildQFO());
+    const QString database = w.widget<QComboBox>(u"ComboBox1"_s)->currentText();
     ObjectSearchRequest request;
     request.pattern = pattern;
-    request.database = w.connection().currentDatabase();
     auto *scope = w.widget<app::RadioGroup>(u"RadioGroup1"_s);
     request.scope = scope ? scope->itemIndex() : 0;
     request.allKinds = isChecked(w, u"RadioButton1"_s);
@@ -157,10 +154,23 @@ void SearchCommands::Find()
         request.kinds.insert(flag.parameter, isChecked(w, flag.checkBox));
     request.createdFrom = w.widget<QDateTimeEdit>(u"DateTimePicker1"_s)->dateTime();
     request.createdTo = w.widget<QDateTimeEdit>(u"DateTimePicker2"_s)->dateTime();
-    BindObjectSearchParameters(*m_qFind, request);
+
+    if (!m_qFind)
+        m_qFind = std::make_unique<db::Query>(w.connection());
+    db::Query &qFind = *m_qFind;
+    db::Connection &connection = w.connection();
+    // The grid keeps showing the last result until the new one is complete; a cancel leaves it.
+    const db::ResultSet rows = app::RunOnServer(w, [&] {
+        qFind.close();
+        connection.setCurrentDatabase(database);
+        qFind.setSql(BuildQFO());
+        request.database = connection.currentDatabase();
+        BindObjectSearchParameters(qFind, request);
+        return qFind.open();
+    });
 
     view::ResultGrid &grid = view::ResultGrid::of(w);
-    grid.setDataSet(m_qFind->open());
+    grid.setDataSet(rows);
     if (grid.rowCount() == 0) {
         w.setStatusText(0, NotFoundStatusText(pattern));
         return;
