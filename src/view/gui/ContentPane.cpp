@@ -3,6 +3,7 @@
 #include "app/AppPaths.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/MainWindow.h"
+#include "app/gui/RunOnServer.h"
 #include "app/gui/WaitCursor.h"
 #include "db/Connection.h"
 #include "db/Query.h"
@@ -120,11 +121,16 @@ void ContentPane::OpenContent(const QString &db, const QString &nm)
     app::WaitCursor wait;
     if (!m_qContent)
         m_qContent = std::make_unique<db::Query>(m_window.connection());
-    m_qContent->close();
-    m_window.connection().setCurrentDatabase(db);
-    m_qContent->setSql(ObjectSourceQueryLines());
-    m_qContent->setParameter(QStringLiteral("nm"), nm, db::ParamType::Unicode);
-    const QString source = JoinSourceChunks(m_qContent->open());
+    db::Query &qContent = *m_qContent;
+    db::Connection &connection = m_window.connection();
+    // The pane keeps its text until the source is complete; a cancel leaves it as it was.
+    const QString source = app::RunOnServer(m_window, [&] {
+        qContent.close();
+        connection.setCurrentDatabase(db);
+        qContent.setSql(ObjectSourceQueryLines());
+        qContent.setParameter(QStringLiteral("nm"), nm, db::ParamType::Unicode);
+        return JoinSourceChunks(qContent.open());
+    });
     put(source);
     colorize();
     Replicate();

@@ -5,6 +5,7 @@
 #include "app/gui/Dialogs.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/QueryErrorMessage.h"
+#include "app/gui/RunOnServer.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
@@ -75,7 +76,9 @@ ResultGrid::ResultGrid(app::MainWindow &window)
     connect(titles, &QHeaderView::sectionClicked, this,
             [this](int column) { app::RunCommand(&m_window, [&] { DBGrid1TitleClick(column); }); });
     connect(m_view, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        app::RunCommand(&m_window, [&] { DBGrid1CellClick(index); });
+        // A row click may load from the server: refused while the server works, not queued.
+        if (!m_window.serverBusy())
+            app::RunCommand(&m_window, [&] { DBGrid1CellClick(index); });
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -91,7 +94,7 @@ ResultGrid::ResultGrid(app::MainWindow &window)
     m_keyMoveTimer->setInterval(keyMoveDelayMs);
     connect(m_keyMoveTimer, &QTimer::timeout, this, [this] {
         const QModelIndex current = m_view->currentIndex();
-        if (current.isValid())
+        if (current.isValid() && !m_window.serverBusy())
             app::RunCommand(&m_window, [&] { DBGrid1CellClick(current); });
     });
     m_view->installEventFilter(this);
@@ -238,14 +241,20 @@ bool ResultGrid::applyLinkedMySql(const RowClickPlan &plan, const ResultRowValue
             haveText = row.mainText.isValid();
             text = textOf(row.mainText);
         } else if (m_contentQuery) {
+            const QStringList sql = m_contentQuery(row);
+            db::Connection &connection = m_window.connection();
             try {
-                db::Query qContent(m_window.connection());
-                qContent.setSql(m_contentQuery(row));
-                const db::ResultSet &result = qContent.open();
+                const db::ResultSet result = app::RunOnServer(m_window, [&] {
+                    db::Query qContent(connection);
+                    qContent.setSql(sql);
+                    return qContent.open();
+                });
                 const int a = result.fieldIndex(QStringLiteral("a"));
                 if (a >= 0 && result.rowCount() > 0)
                     text = result.value(0, a).toString();
                 haveText = true;
+            } catch (const db::CancelledError &) {
+                throw; // not an error: the status line says it, the pane keeps its text
             } catch (const db::DatabaseError &error) {
                 app::Dialogs::error(&m_window, app::QueryErrorMessage(error));
             }
