@@ -36,7 +36,7 @@ QString baseName(const QByteArray &path)
 DiskScriptSearch::DiskScriptSearch(const DiskScriptSearchRequest &request) : m_request(request) {}
 
 DiskScriptScanResult DiskScriptSearch::scan(const QString &folder, const QList<QByteArray> &files,
-                                            const Progress &progress) const
+                                            const Progress &progress, const Cancelled &cancelled) const
 {
     const qsizetype total = files.size();
     const DiskFileMatcher matcher(m_request.needle);
@@ -51,6 +51,7 @@ DiskScriptScanResult DiskScriptSearch::scan(const QString &folder, const QList<Q
     std::atomic<qsizetype> done{0};
     // The first file (in list order) that could not be read; files after it are not looked at.
     std::atomic<qsizetype> failedIndex{total};
+    std::atomic<bool> stopped{false};
     std::mutex errorMutex;
     std::optional<DiskFileError> error;
     std::mutex doneMutex;
@@ -60,6 +61,10 @@ DiskScriptScanResult DiskScriptSearch::scan(const QString &folder, const QList<Q
     auto work = [&] {
         DiskFileScanner scanner(matcher);
         for (;;) {
+            if (cancelled && cancelled()) {
+                stopped = true;
+                break;
+            }
             const qsizetype i = next.fetch_add(1);
             if (i >= total || i > failedIndex.load())
                 break;
@@ -122,6 +127,10 @@ DiskScriptScanResult DiskScriptSearch::scan(const QString &folder, const QList<Q
         progress(total, total);
 
     DiskScriptScanResult result;
+    if (stopped) {
+        result.cancelled = true;
+        return result;
+    }
     const qsizetype end = failedIndex.load();
     for (qsizetype i = 0; i < end; ++i) {
         FileOutcome &outcome = outcomes[size_t(i)];

@@ -19,13 +19,15 @@ bool isDotOrDotDot(const char *name)
 
 // Works on the encoded (byte) form of the paths: readdir gives bytes, and ".sql" is ASCII, so the
 // test on bytes equals the test on the decoded path.
-void collect(const QByteArray &folder, QList<QByteArray> &files)
+void collect(const QByteArray &folder, QList<QByteArray> &files, const std::function<bool()> &cancelled)
 {
     DIR *dir = ::opendir(folder.constData());
     if (!dir)
         return;
     const bool endsWithSeparator = folder.endsWith(separator);
     while (const dirent *entry = ::readdir(dir)) {
+        if (cancelled && cancelled())
+            break;
         if (isDotOrDotDot(entry->d_name))
             continue;
         QByteArray path = folder;
@@ -56,7 +58,7 @@ void collect(const QByteArray &folder, QList<QByteArray> &files)
             }
         }
         if (isFolder)
-            collect(path, files);
+            collect(path, files, cancelled);
         else if (isFile && path.contains(".sql"))
             files.append(path);
     }
@@ -72,11 +74,11 @@ QString JoinPath(const QString &folder, const QString &name)
     return folder + QLatin1Char(separator) + name;
 }
 
-void CollectSqlFiles(const QString &folder, QList<QByteArray> &files)
+void CollectSqlFiles(const QString &folder, QList<QByteArray> &files, const std::function<bool()> &cancelled)
 {
     if (folder.isEmpty())
         return;
-    collect(QFile::encodeName(folder), files);
+    collect(QFile::encodeName(folder), files, cancelled);
 }
 
 QString RelativeScriptName(const QString &folder, const QByteArray &fullPath)

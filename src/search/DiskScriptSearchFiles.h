@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace search {
 
 // The file side of the script search: which files below a folder are SQL scripts and how their
@@ -23,7 +25,9 @@ QString JoinPath(const QString &folder, const QString &name);
 // depth first in the order the file system lists the entries. Symbolic links to folders are not
 // followed, which keeps a link cycle from walking forever. A folder that cannot be listed adds
 // nothing.
-void CollectSqlFiles(const QString &folder, QList<QByteArray> &files);
+// cancelled, when given, is asked before each entry: once it answers true the walk stops there.
+void CollectSqlFiles(const QString &folder, QList<QByteArray> &files,
+                     const std::function<bool()> &cancelled = {});
 
 // The path of a file below the search folder, decoded for showing: the full path without the
 // folder and the separator that follows it.

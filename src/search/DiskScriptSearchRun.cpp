@@ -1,5 +1,7 @@
 #include "search/DiskScriptSearchRun.h"
 
+#include "db/Connection.h"
+#include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "search/DiskScriptSearchFiles.h"
 #include "search/DiskScriptSearchSql.h"
@@ -11,14 +13,18 @@ int RunDiskScriptSearch(db::Connection &connection, const QString &folder,
                         const DiskScriptSearchRequest &request, const DiskScriptSearch::Progress &progress,
                         QList<DiskScriptHit> *inserted)
 {
+    // The walk and the scan stop at the command's cancel like its statements do.
+    const auto cancelled = [&connection] { return connection.cancelRequested(); };
     QList<QByteArray> files;
-    CollectSqlFiles(folder, files);
+    CollectSqlFiles(folder, files, cancelled);
 
     db::Query query(connection);
     query.setSql(DiskResultTableLines());
     query.execute();
 
-    const DiskScriptScanResult result = DiskScriptSearch(request).scan(folder, files, progress);
+    const DiskScriptScanResult result = DiskScriptSearch(request).scan(folder, files, progress, cancelled);
+    if (result.cancelled)
+        throw db::CancelledError(QStringLiteral("Operation cancelled"), QStringLiteral("HY008"));
 
     const QString databaseLabel = DiskRowDatabaseLabel();
     const QString typeLabel = DiskRowTypeLabel();
@@ -33,9 +39,9 @@ int RunDiskScriptSearch(db::Connection &connection, const QString &folder,
         row.description = hit.description.isNull() ? QLatin1String("") : hit.description;
         rows.append(row);
     }
-    ExecuteResultInserts(query, BuildResultInserts(rows));
     if (inserted)
         *inserted = result.hits;
+    ExecuteResultInserts(query, BuildResultInserts(rows));
     if (result.error)
         throw *result.error;
     return int(rows.size());

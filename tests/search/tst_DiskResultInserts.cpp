@@ -1,5 +1,6 @@
 #include "app/Translation.h"
 #include "db/Connection.h"
+#include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "search/DiskScriptSearchFiles.h"
 #include "search/DiskScriptSearchRun.h"
@@ -189,6 +190,33 @@ private Q_SLOTS:
         QCOMPARE(inserts.size(), broken > 0 ? 1 : 0);
         if (broken > 0)
             QCOMPARE(inserts[0].parameters.size(), broken);
+    }
+
+    // The cancel of the command reaches the scan: it ends with db::CancelledError and no row
+    // reaches the result table.
+    void cancelDuringTheScanInsertsNothing()
+    {
+        QTemporaryDir dir;
+        for (int i = 0; i < 200; ++i)
+            writeFile(dir.filePath(QStringLiteral("f%1.sql").arg(i)), "needle\n");
+        ScriptedTdsServer server;
+        server.answer(QStringLiteral("CREATE TABLE ##db_search_res"), TdsReply().rowCount(0));
+        server.answer(QStringLiteral("insert ##db_search_res"), TdsReply().rowCount(1));
+        db::Connection connection(server.oledbConnectionString());
+        connection.open();
+        DiskScriptSearchRequest request;
+        request.needle = DiskSearchNeedle(QStringLiteral("needle"));
+        request.from = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+        request.to = QDateTime::currentDateTime();
+        QString thrown;
+        try {
+            RunDiskScriptSearch(connection, dir.path(), request,
+                                [&](qsizetype, qsizetype) { connection.cancel(); });
+        } catch (const db::DatabaseError &error) {
+            thrown = error.className();
+        }
+        QCOMPARE(thrown, QStringLiteral("CancelledError"));
+        QVERIFY(requestsContaining(server, QStringLiteral("insert ##db_search_res")).isEmpty());
     }
 
     void labelsComeFromTheTranslatedFragments()

@@ -252,6 +252,28 @@ private Q_SLOTS:
             QCOMPARE(result.hits.at(i).fileIndex, i);
     }
 
+    // A cancel stops the walk before its next entry and the scan before its next file; a
+    // cancelled scan gives no hit at all.
+    void cancelStopsTheWalkAndTheScan()
+    {
+        int asked = 0;
+        QList<QByteArray> files;
+        CollectSqlFiles(m_dir.path(), files, [&] { return ++asked > 1; });
+        QVERIFY(files.size() <= 1);
+
+        QList<QByteArray> all;
+        CollectSqlFiles(m_dir.path(), all);
+        DiskScriptSearch search(requestFor(QStringLiteral("needle"), 0));
+        search.setThreadCount(1);
+        int scanned = 0;
+        const DiskScriptScanResult result = search.scan(m_dir.path(), all, {}, [&] { return ++scanned > 1; });
+        QVERIFY(result.cancelled);
+        QVERIFY(result.hits.isEmpty());
+        QVERIFY(!result.error);
+        QCOMPARE(scanned, 2);
+        QVERIFY(!search.scan(m_dir.path(), all).hits.isEmpty());
+    }
+
     void collectsDepthFirstWithHiddenEntries()
     {
         QList<QByteArray> files;

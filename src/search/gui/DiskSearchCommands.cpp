@@ -4,7 +4,10 @@
 #include "app/gui/Dialogs.h"
 #include "app/gui/ProgressShown.h"
 #include "app/gui/RadioGroup.h"
+#include "app/gui/RunOnServer.h"
 #include "app/gui/WaitCursor.h"
+#include "db/Connection.h"
+#include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "search/DiskFileError.h"
 #include "search/DiskFileText.h"
@@ -19,7 +22,6 @@
 #include "view/gui/ViewSwitch.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QFile>
@@ -29,7 +31,6 @@
 #include <QTableView>
 #include <QTextEdit>
 
-#include <cmath>
 #include <stdexcept>
 
 namespace search {
@@ -50,9 +51,12 @@ std::runtime_error fileError(const DiskFileError &error)
 
 void ShowResultTable(app::MainWindow &window, db::Query &qRes)
 {
-    qRes.close();
-    qRes.setSql(ResultStore::ReadRowsLines());
-    view::ResultGrid::of(window).setDataSet(qRes.open());
+    const db::ResultSet rows = app::RunOnServer(window, [&qRes] {
+        qRes.close();
+        qRes.setSql(ResultStore::ReadRowsLines());
+        return qRes.open();
+    });
+    view::ResultGrid::of(window).setDataSet(rows);
 }
 
 DiskSearchCommands::DiskSearchCommands(app::MainWindow &window) : app::CommandsBase(window)
@@ -118,20 +122,26 @@ void DiskSearchCommands::ToolButton18Click()
     view::ContentPane::of(w).memo()->clear();
     app::WaitCursor wait;
 
-    db::Query createRes(w.connection());
-    ResultStore::Recreate(createRes);
-    Button7Click();
+    db::Connection &connection = w.connection();
+    app::RunOnServer(w, [&connection] {
+        db::Query createRes(connection);
+        ResultStore::Recreate(createRes);
+    });
+    const bool finished = Button7Click();
 
     view::ResultGrid &grid = view::ResultGrid::of(w);
     const int rows = grid.rowCount();
     enableIfServed(w, u"ToolButton19"_s, rows > 0);
     enableIfServed(w, u"Excel1"_s, rows > 0);
     auto *edit1 = w.widget<QPlainTextEdit>(u"Edit1"_s);
-    w.setStatusText(0, rows > 0 ? FoundStatusText(rows)
-                                : NotFoundStatusText(edit1 ? edit1->toPlainText() : QString()));
+    if (!finished)
+        w.setStatusText(0, CancelledSearchStatusText(rows));
+    else
+        w.setStatusText(0, rows > 0 ? FoundStatusText(rows)
+                                    : NotFoundStatusText(edit1 ? edit1->toPlainText() : QString()));
 }
 
-void DiskSearchCommands::Button7Click()
+bool DiskSearchCommands::Button7Click()
 {
     app::MainWindow &w = window();
     DiskScriptSearchRequest request;
@@ -141,16 +151,13 @@ void DiskSearchCommands::Button7Click()
     request.scope = scope ? scope->itemIndex() : 0;
     request.from = w.widget<QDateTimeEdit>(u"DateTimePicker1"_s)->dateTime();
     request.to = w.widget<QDateTimeEdit>(u"DateTimePicker2"_s)->dateTime();
+    const QString searchFolder = folder();
 
     auto *bar = w.widget<QProgressBar>(u"ProgressBar1"_s);
+    bool finished = true;
     {
         const app::ProgressShown shown(bar);
-        // The scan runs on worker threads; this thread keeps the window painting meanwhile.
-        auto progress = [bar](qsizetype done, qsizetype total) {
-            if (bar && total > 0)
-                bar->setValue(int(std::lround(double(done) * 100 / double(total))));
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        };
+        const auto progress = ProgressToBar(w);
         // The rows of this search replace those of the last one in the table.
         m_foundPaths.clear();
         QList<DiskScriptHit> hits;
@@ -158,17 +165,27 @@ void DiskSearchCommands::Button7Click()
             for (const DiskScriptHit &hit : hits)
                 m_foundPaths.insert(hit.name, hit.path);
         };
+        db::Connection &connection = w.connection();
         try {
-            RunDiskScriptSearch(w.connection(), folder(), request, progress, &hits);
+            // The walk, the scan (on threads of its own) and the inserts run on the worker.
+            app::RunOnServer(w, [&] {
+                RunDiskScriptSearch(
+                    connection, searchFolder, request,
+                    [&progress](qsizetype done, qsizetype total) { progress(done, total); }, &hits);
+            });
         } catch (const DiskFileError &error) {
             remember();
             throw fileError(error);
+        } catch (const db::CancelledError &) {
+            // The rows inserted before the cancel are shown.
+            finished = false;
         }
         remember();
     }
     if (!m_qRes)
         m_qRes = std::make_unique<db::Query>(w.connection());
     ShowResultTable(w, *m_qRes);
+    return finished;
 }
 
 void DiskSearchCommands::loadFileRow(const QString &name)

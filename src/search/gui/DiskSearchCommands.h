@@ -33,8 +33,9 @@ public:
     void ToolButton18Click();
     void N49Click() { ToolButton18Click(); }
     // Adds the file rows to ##db_search_res and shows the table in the grid. Sets neither the
-    // cursor, nor the history, nor the status line.
-    void Button7Click();
+    // cursor, nor the history, nor the status line. Returns false when the user cancelled: the
+    // grid then shows the rows inserted before the cancel.
+    bool Button7Click();
 
     // A file row: its text into the content pane / the file opened with the desktop's program.
     void loadFileRow(const QString &name);

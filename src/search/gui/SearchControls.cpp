@@ -1,9 +1,16 @@
 #include "search/gui/SearchControls.h"
 
+#include "app/gui/CommandRunner.h"
 #include "app/gui/MainWindow.h"
+#include "db/ServerRunner.h"
+#include "search/ObjectSearchRequest.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QPointer>
+#include <QProgressBar>
+
+#include <cmath>
 
 namespace search {
 
@@ -17,6 +24,26 @@ void enableIfServed(app::MainWindow &window, const QString &name, bool on)
 {
     if (QAction *action = window.action(name))
         action->setEnabled(on && window.isClaimed(name));
+}
+
+QString CancelledSearchStatusText(int rowCount)
+{
+    return app::CancelledStatusText() + QStringLiteral(". ") + FoundStatusText(rowCount);
+}
+
+std::function<void(qint64 done, qint64 total)> ProgressToBar(app::MainWindow &window)
+{
+    db::ServerRunner *runner = &window.serverRunner();
+    const QPointer<QProgressBar> bar = window.widget<QProgressBar>(QStringLiteral("ProgressBar1"));
+    return [runner, bar](qint64 done, qint64 total) {
+        if (total <= 0)
+            return;
+        const int percent = int(std::lround(double(done) * 100 / double(total)));
+        runner->post([bar, percent] {
+            if (bar)
+                bar->setValue(percent);
+        });
+    };
 }
 
 } // namespace search
