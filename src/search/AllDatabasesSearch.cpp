@@ -19,10 +19,16 @@ QStringList SearchAllDatabases(db::Connection &connection, db::Query &qFindAll, 
         const QString &database = databases.at(i);
         try {
             connection.setCurrentDatabase(database);
+        } catch (const db::CancelledError &) {
+            throw;
+        } catch (const db::TimeoutError &) {
+            throw;
+        } catch (const db::ConnectionError &) {
+            throw;
         } catch (const db::DatabaseError &) {
-            // Offline, being restored, or closed to this login: such a database is simply not
-            // searched, as the list may hold databases the login cannot open. A connection that
-            // is really lost fails the next batch, which ends the search.
+            // Offline, being restored, or closed to this login: the server refused the switch, and
+            // such a database is simply not searched, as the list may hold databases the login
+            // cannot open. A cancel, a time-out or a lost connection ends the search instead.
             continue;
         }
         qFindAll.close();

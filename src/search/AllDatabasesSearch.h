@@ -16,8 +16,9 @@ namespace search {
 // The server side of the all-databases search: the batch of BuildQFAO run in every database of
 // the list, one after the other, each inserting its hits into ##db_search_res.
 //
-// A database that cannot be made current (offline, no access) is skipped without a message. An
-// error of a batch ends the search: it is thrown, and the rows inserted so far stay in the table.
+// A database that the server refuses to make current (offline, no access) is skipped without a
+// message. An error of a batch, and a cancel, time-out or lost connection at any step, end the
+// search: it is thrown, and the rows inserted so far stay in the table.
 // bind sets the batch's parameters for the database it is given; progress gets the position of
 // each searched database (counted from 1) and the number of databases. Returns the databases
 // searched. The connection's current database is left at the last one searched.

@@ -107,6 +107,33 @@ private Q_SLOTS:
         QCOMPARE(steps, 0);
     }
 
+    // Only a database the server refuses to make current is passed over; a cancel that falls
+    // into the switch ends the search, and the databases after it get no request.
+    void aCancelAtTheDatabaseSwitchEndsTheSearch()
+    {
+        ScriptedTdsServer server;
+        server.setDatabases({QStringLiteral("master"), QStringLiteral("Alpha"), QStringLiteral("Beta"),
+                             QStringLiteral("Gamma")});
+        server.answer(batchMarker, TdsReply().rowCount(1));
+        db::Connection connection(server.oledbConnectionString());
+        connection.open();
+        db::Query query(connection);
+        QString thrown;
+        try {
+            SearchAllDatabases(connection, query,
+                               {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")},
+                               bindPattern, [&](int position, int) {
+                                   if (position == 1)
+                                       connection.cancel();
+                               });
+        } catch (const db::DatabaseError &error) {
+            thrown = error.className();
+        }
+        QCOMPARE(thrown, QStringLiteral("CancelledError"));
+        QCOMPARE(batches(server).size(), 1);
+        QCOMPARE(connection.currentDatabase(), QStringLiteral("Alpha"));
+    }
+
     void filesJoinOnlyForScriptedKinds_data()
     {
         QTest::addColumn<QString>("folder");

@@ -2,8 +2,10 @@
 
 #include "app/gui/ProgressShown.h"
 #include "app/gui/RadioGroup.h"
+#include "app/gui/RunOnServer.h"
 #include "app/gui/WaitCursor.h"
 #include "db/Connection.h"
+#include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "search/AllDatabasesSearch.h"
 #include "search/KindFlags.h"
@@ -20,14 +22,11 @@
 #include "view/gui/ViewSwitch.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTextEdit>
-
-#include <cmath>
 
 namespace search {
 
@@ -53,9 +52,6 @@ void FindAllCommands::FindAll()
     auto *bar = w.widget<QProgressBar>(u"ProgressBar1"_s);
     const app::ProgressShown shown(bar);
 
-    db::Query createRes(w.connection());
-    ResultStore::Recreate(createRes);
-
     auto *edit1 = w.widget<QPlainTextEdit>(u"Edit1"_s);
     const QString pattern = WrapInWildcards(edit1->toPlainText(), isChecked(w, u"CheckBox1"_s));
     edit1->setPlainText(pattern);
@@ -78,30 +74,46 @@ void FindAllCommands::FindAll()
         for (int i = 0; i < box->count(); ++i)
             databases << box->itemText(i);
     }
+    auto *folderBox = w.widget<QLineEdit>(u"Edit3"_s);
+    const bool withFiles = AllDatabasesSearchIncludesFiles(folderBox ? folderBox->text() : QString(),
+                                                           request.allKinds, request.kinds);
     if (bar)
         bar->setValue(0);
     if (!m_qFindAll)
         m_qFindAll = std::make_unique<db::Query>(w.connection());
-    SearchAllDatabases(
-        w.connection(), *m_qFindAll, databases,
-        [&request](db::Query &query, const QString &database) {
-            ObjectSearchRequest forDatabase = request;
-            forDatabase.database = database;
-            BindObjectSearchParameters(query, forDatabase);
-        },
-        [bar](int position, int count) {
-            if (bar)
-                bar->setValue(int(std::lround(double(position) * 100 / double(count))));
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
-
     if (!m_qRes)
         m_qRes = std::make_unique<db::Query>(w.connection());
-    auto *folderBox = w.widget<QLineEdit>(u"Edit3"_s);
+
+    db::Connection &connection = w.connection();
+    db::Query &qFindAll = *m_qFindAll;
+    const auto progress = ProgressToBar(w);
+    bool tableReady = false;
+    bool finished = true;
+    try {
+        app::RunOnServer(w, [&] {
+            db::Query createRes(connection);
+            ResultStore::Recreate(createRes);
+            tableReady = true;
+            SearchAllDatabases(
+                connection, qFindAll, databases,
+                [&request](db::Query &query, const QString &database) {
+                    ObjectSearchRequest forDatabase = request;
+                    forDatabase.database = database;
+                    BindObjectSearchParameters(query, forDatabase);
+                },
+                progress);
+        });
+    } catch (const db::CancelledError &) {
+        // The rows of the databases searched before the cancel are shown; without a table there
+        // is nothing to show, and the grid keeps what it had.
+        if (!tableReady)
+            throw;
+        finished = false;
+    }
+
     DiskSearchCommands *disk = DiskSearchCommands::of(w);
-    if (disk && AllDatabasesSearchIncludesFiles(folderBox ? folderBox->text() : QString(), request.allKinds,
-                                                request.kinds))
-        disk->Button7Click();
+    if (finished && disk && withFiles)
+        finished = disk->Button7Click();
     else
         ShowResultTable(w, *m_qRes);
     if (bar)
@@ -114,7 +126,10 @@ void FindAllCommands::FindAll()
     const int rows = grid.rowCount();
     enableIfServed(w, u"ToolButton19"_s, rows > 0);
     enableIfServed(w, u"Excel1"_s, rows > 0);
-    w.setStatusText(0, rows > 0 ? FoundStatusText(rows) : NotFoundStatusText(edit1->toPlainText()));
+    if (!finished)
+        w.setStatusText(0, CancelledSearchStatusText(rows));
+    else
+        w.setStatusText(0, rows > 0 ? FoundStatusText(rows) : NotFoundStatusText(edit1->toPlainText()));
 }
 
 } // namespace search

@@ -144,6 +144,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<Command>("command");
         QTest::newRow("Find") << Command::Find;
+        QTest::newRow("FindAll") << Command::FindAll;
         QTest::newRow("disk search") << Command::DiskSearch;
         QTest::newRow("OpenContent from a row click") << Command::RowClick;
         QTest::newRow("content of a linked server's row") << Command::LinkedQuery;
