@@ -7,17 +7,18 @@
 #include "app/StartupLanguage.h"
 #include "app/Translation.h"
 #include "app/WindowPlacement.h"
+#include "app/gui/BusyIndicator.h"
+#include "app/gui/CommandBuilder.h"
+#include "app/gui/CommandRegistry.h"
 #include "app/gui/CommandRunner.h"
+#include "app/gui/CommandTable.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/FormTranslation.h"
 #include "app/gui/LanguageMenu.h"
-#include "app/gui/SplashWindow.h"
-#include "app/gui/CommandBuilder.h"
-#include "app/gui/CommandRegistry.h"
-#include "app/gui/CommandTable.h"
-#include "app/gui/BusyIndicator.h"
 #include "app/gui/RightPanel.h"
+#include "app/gui/RunOnServer.h"
 #include "app/gui/SearchPanel.h"
+#include "app/gui/SplashWindow.h"
 #include "app/gui/StatusBar.h"
 #include "db/ServerRunner.h"
 #include "toolbars/gui/ToolbarSettings.h"
@@ -26,15 +27,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QFileInfo>
-#include <QThread>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 
@@ -166,8 +167,8 @@ void MainWindow::showSplash()
 
 void MainWindow::ApplySavedLanguage()
 {
-    const QString saved =
-        IniFile(AppPaths::settingsFilePath()).readString(QStringLiteral("Interface"), QStringLiteral("LanguageFile"));
+    const QString saved = IniFile(AppPaths::settingsFilePath())
+                              .readString(QStringLiteral("Interface"), QStringLiteral("LanguageFile"));
     if (saved.isEmpty() || !QFileInfo::exists(saved))
         return;
     LoadLanguageFile(saved);
@@ -258,7 +259,8 @@ void MainWindow::ComboBox1Select(int index)
     }
     m_databaseIndex = index;
     const QString name = databases->itemText(index);
-    RunCommand(this, [this, name] { m_connection.setCurrentDatabase(name); });
+    RunCommand(
+        this, [this, name] { RunOnServer(*this, [this, &name] { m_connection.setCurrentDatabase(name); }); });
 }
 
 bool MainWindow::serverBusy() const
