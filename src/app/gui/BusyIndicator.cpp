@@ -13,7 +13,7 @@
 namespace app {
 
 BusyIndicator::BusyIndicator(db::ServerRunner &runner, QWidget *watchedWindow, QWidget *parent)
-    : QWidget(parent), m_runner(runner), m_watched(watchedWindow), m_button(new QPushButton(this)),
+    : QWidget(parent), m_runner(&runner), m_watched(watchedWindow), m_button(new QPushButton(this)),
       m_elapsed(new QLabel(this))
 {
     setObjectName(QStringLiteral("BusyIndicator"));
@@ -36,9 +36,12 @@ BusyIndicator::BusyIndicator(db::ServerRunner &runner, QWidget *watchedWindow, Q
     connect(&m_showTimer, &QTimer::timeout, this, &BusyIndicator::showBusy);
     connect(&m_tick, &QTimer::timeout, this, &BusyIndicator::updateElapsed);
     connect(&m_end, &QTimer::timeout, this, &BusyIndicator::endBusy);
-    connect(m_button, &QPushButton::clicked, this, [this] { m_runner.cancel(); });
-    connect(&m_runner, &db::ServerRunner::requestStarted, this, &BusyIndicator::requestStarted);
-    connect(&m_runner, &db::ServerRunner::requestFinished, this, &BusyIndicator::requestFinished);
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        if (m_runner)
+            m_runner->cancel();
+    });
+    connect(&runner, &db::ServerRunner::requestStarted, this, &BusyIndicator::requestStarted);
+    connect(&runner, &db::ServerRunner::requestFinished, this, &BusyIndicator::requestFinished);
 }
 
 BusyIndicator::~BusyIndicator()
@@ -106,10 +109,10 @@ void BusyIndicator::updateElapsed()
 bool BusyIndicator::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
-        m_runner.isRunning() && m_watched) {
+        m_runner && m_runner->isRunning() && m_watched) {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (widget && widget->window() == m_watched) {
-            m_runner.cancel();
+            m_runner->cancel();
             return true;
         }
     }

@@ -48,7 +48,7 @@ private:
     void endBusy();
     void updateElapsed();
 
-    db::ServerRunner &m_runner;
+    QPointer<db::ServerRunner> m_runner; // may go before this widget (the login dialog's)
     QPointer<QWidget> m_watched;
     QPushButton *m_button;
     QLabel *m_elapsed;

@@ -6,11 +6,13 @@
 #include "app/ShellState.h"
 #include "app/StartupLanguage.h"
 #include "app/Translation.h"
+#include "app/gui/BusyIndicator.h"
 #include "app/gui/CommandRunner.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/FormTranslation.h"
 #include "app/gui/MainWindow.h"
 #include "connection/gui/ConnectionSetup.h"
+#include "connection/gui/LoginAttempt.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
 
@@ -28,8 +30,7 @@ namespace connection {
 
 namespace {
 
-template <class T>
-T *named(T *widget, const char *name)
+template <class T> T *named(T *widget, const char *name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -96,7 +97,8 @@ LoginDialog::LoginDialog(QWidget *parent)
     connect(CheckBox2, &QCheckBox::clicked, this, &LoginDialog::UpdateAuthControls);
     // A password typed by the user is known, whatever the store did.
     connect(Edit4, &QLineEdit::textEdited, this, [this] { m_passwordUnknown = false; });
-    connect(login, &QPushButton::clicked, this, [this] { app::RunCommand(this, [this] { Button1Click(); }); });
+    connect(login, &QPushButton::clicked, this,
+            [this] { app::RunCommand(this, [this] { Button1Click(); }); });
     connect(cancel, &QPushButton::clicked, this, &LoginDialog::Button2Click);
 
     // Every window of a start shows the same language: the saved one, else the desktop's.
@@ -226,10 +228,13 @@ void LoginDialog::FormShow()
     }
     try {
         createMainWindow();
-        db::Connection &connection = m_mainWindow->connection();
-        connection.close();
-        connection.setConnectionString(BuildConnectionString(fields()));
-        connection.open();
+        const auto opened = OpenBeside(*m_mainWindow, BuildConnectionString(fields()));
+        m_mainWindow->connection().swap(*opened);
+    } catch (const db::CancelledError &) {
+        // The user abandoned the login: the dialog waits for another try, without a message.
+        app::shellState().ReloginMode = true;
+        waitForInput();
+        return;
     } catch (...) {
         app::Dialogs::error(this, app::ExceptionMessage(std::current_exception()));
         app::shellState().ReloginMode = true;
@@ -246,6 +251,9 @@ void LoginDialog::createMainWindow()
         return;
     m_mainWindow = std::make_unique<app::MainWindow>();
     m_mainWindow->setLoginDialog(this, [this] { return loginSettings(); });
+    // A login runs on the worker of the main window's connection; the dialog shows its busy state
+    // too, and Esc here abandons the login instead of closing the dialog.
+    layout()->addWidget(new app::BusyIndicator(m_mainWindow->serverRunner(), this, this));
     emit mainWindowCreated(m_mainWindow.get());
     m_mainWindow->FormCreate();
     m_mainWindow->show();
@@ -254,8 +262,8 @@ void LoginDialog::createMainWindow()
 
 void LoginDialog::Button1Click()
 {
-    const bool reconnect =
-        app::shellState().ReloginMode || !QFileInfo::exists(app::AppPaths::settingsFilePath()) || !m_mainWindow;
+    const bool reconnect = app::shellState().ReloginMode ||
+                           !QFileInfo::exists(app::AppPaths::settingsFilePath()) || !m_mainWindow;
     if (reconnect) {
         createMainWindow();
         QString connectionString;
@@ -268,9 +276,14 @@ void LoginDialog::Button1Click()
         // The new connection is opened beside the working one and takes its place only once it
         // is open: a mistyped password or an unreachable server leaves the main window working
         // with the server it had.
-        db::Connection candidate(connectionString);
+        std::shared_ptr<db::Connection> candidate;
         try {
-            candidate.open();
+            candidate = OpenBeside(*m_mainWindow, connectionString);
+        } catch (const db::CancelledError &) {
+            // Abandoned by the user: no message, the dialog is usable at once.
+            app::shellState().ReloginMode = true;
+            waitForInput();
+            return;
         } catch (const db::DatabaseError &error) {
             app::Dialogs::error(this, QStringLiteral("Authorization error") + error.className() +
                                           QStringLiteral("\r\nError: ") + error.message());
@@ -280,7 +293,7 @@ void LoginDialog::Button1Click()
             waitForInput();
             return;
         }
-        m_mainWindow->connection().swap(candidate);
+        m_mainWindow->connection().swap(*candidate);
     }
     SetUpConnection(*m_mainWindow, *this, SetUpVariant::Login);
 }

@@ -6,6 +6,7 @@
 #include "app/gui/Dialogs.h"
 #include "connection/ServerProfiles.h"
 #include "connection/gui/ConnectionSetup.h"
+#include "connection/gui/LoginAttempt.h"
 #include "connection/gui/LoginDialog.h"
 #include "connection/gui/SaveServerDialog.h"
 #include "db/DatabaseError.h"
@@ -70,7 +71,8 @@ void ServerCommands::SaveServerProfile(const QString &name)
 QAction *ServerCommands::addProfileItem(const QString &name)
 {
     QAction *item = window().menu(QStringLiteral("Server1"))->addAction(name);
-    connect(item, &QAction::triggered, this, [this, item] { app::RunCommand(&window(), [this, item] { Morvex1Click(item); }); });
+    connect(item, &QAction::triggered, this,
+            [this, item] { app::RunCommand(&window(), [this, item] { Morvex1Click(item); }); });
     return item;
 }
 
@@ -125,13 +127,23 @@ void ServerCommands::Morvex1Click(QAction *item)
         return;
     }
     db::Connection &connection = window().connection();
-    connection.close();
-    connection.setConnectionString(connectionString);
-    try {
-        connection.open();
-    } catch (const db::DatabaseError &error) {
-        app::Dialogs::error(&window(), error.message());
+    // The profile's server is logged into on the worker; as before, a login that fails (or that
+    // the user abandons) leaves the connection closed and aimed at the profile's server.
+    const auto aimAtProfile = [&] {
+        connection.close();
+        connection.setConnectionString(connectionString);
         app::shellState().ReloginMode = true;
+    };
+    try {
+        const auto opened = OpenBeside(window(), connectionString);
+        connection.swap(*opened);
+    } catch (const db::CancelledError &) {
+        aimAtProfile();
+        window().setStatusText(0, app::CancelledStatusText());
+        return;
+    } catch (const db::DatabaseError &error) {
+        aimAtProfile();
+        app::Dialogs::error(&window(), error.message());
         return;
     }
     SetUpConnection(window(), *dialog, SetUpVariant::Profile);

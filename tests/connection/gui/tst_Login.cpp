@@ -1,6 +1,6 @@
 #include "ConnectionFixture.h"
-
 #include "app/LoginSettings.h"
+#include "app/gui/BusyIndicator.h"
 #include "app/gui/StatusBar.h"
 #include "connection/gui/LoginDialog.h"
 #include "db/Query.h"
@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -21,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using connection::LoginDialog;
 
@@ -121,7 +123,8 @@ private slots:
         QVERIFY(!app::shellState().ReloginMode);
 
         QCOMPARE(comboItems(window), QStringList({QStringLiteral("Sales"), QStringLiteral("Stock")}));
-        QCOMPARE(window->widget<QComboBox>(QStringLiteral("ComboBox1"))->currentText(), QStringLiteral("Sales"));
+        QCOMPARE(window->widget<QComboBox>(QStringLiteral("ComboBox1"))->currentText(),
+                 QStringLiteral("Sales"));
         QCOMPARE(menuItems(window, "N5"), comboItems(window));
         QCOMPARE(window->LinkedMySqlServers, QStringLiteral(",MY1,MY2"));
         QCOMPARE(window->windowTitle(), QString::fromUtf8("Поиск по базе данных -sa"));
@@ -130,13 +133,15 @@ private slots:
         QCOMPARE(window->statusText(2), dialog.versionLine());
         QVERIFY(window->statusText(2).startsWith(QString::fromUtf8("Версия")));
         QCOMPARE(window->widget<QLabel>(QStringLiteral("Label5"))->text(), QString::fromUtf8("База данных:"));
-        QVERIFY(window->widget<QDateTimeEdit>(QStringLiteral("DateTimePicker2"))->dateTime().secsTo(
-                    QDateTime::currentDateTime()) < 60);
+        QVERIFY(window->widget<QDateTimeEdit>(QStringLiteral("DateTimePicker2"))
+                    ->dateTime()
+                    .secsTo(QDateTime::currentDateTime()) < 60);
         // Without the setting no linked server is left out.
         QCOMPARE(f.requestsContaining(QStringLiteral("SRV_NAME<>")), 0);
         QCOMPARE(f.requestsContaining(QStringLiteral("where SRV_PRODUCT = 'MySQL'")), 1);
         // The "remember" box was unchecked by the automatic login, so nothing was written.
-        QVERIFY(!app::IniFile(f.settingsPath()).keyExists(QStringLiteral("Settings"), QStringLiteral("DiskPath")));
+        QVERIFY(!app::IniFile(f.settingsPath())
+                     .keyExists(QStringLiteral("Settings"), QStringLiteral("DiskPath")));
     }
 
     void withoutSettingsTheDialogWaitsForInput()
@@ -171,7 +176,8 @@ private slots:
                  QStringLiteral("Stock"));
         // "Remember" saved the login, password included.
         const app::IniFile ini(f.settingsPath());
-        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Database")), QStringLiteral("Stock"));
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Database")),
+                 QStringLiteral("Stock"));
         QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("ServerName")), f.serverName());
         QCOMPARE(app::ReadLoginSettings(f.settingsPath()).password, QStringLiteral("secret"));
     }
@@ -228,9 +234,15 @@ private slots:
         QTest::addColumn<QString>("database");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("message");
-        QTest::newRow("server") << "" << "Sales" << "sa" << QString::fromUtf8("Не указан сервер");
-        QTest::newRow("database") << "x" << " " << "sa" << QString::fromUtf8("Не указана база данных");
-        QTest::newRow("user") << "x" << "Sales" << "" << QString::fromUtf8("Не указан пользователь SQL Server");
+        QTest::newRow("server") << ""
+                                << "Sales"
+                                << "sa" << QString::fromUtf8("Не указан сервер");
+        QTest::newRow("database") << "x"
+                                  << " "
+                                  << "sa" << QString::fromUtf8("Не указана база данных");
+        QTest::newRow("user") << "x"
+                              << "Sales"
+                              << "" << QString::fromUtf8("Не указан пользователь SQL Server");
     }
 
     void validationErrorsOnLogin()
@@ -269,8 +281,10 @@ private slots:
         f.dialogs.clear();
         dialog.Button1Click();
         QCOMPARE(f.dialogs.messages().size(), 1);
-        QVERIFY2(f.dialogs.messages().first().startsWith(QStringLiteral("Authorization errorConnectionError\r\nError: ")) ||
-                     f.dialogs.messages().first().startsWith(QStringLiteral("Authorization errorDatabaseError\r\nError: ")),
+        QVERIFY2(f.dialogs.messages().first().startsWith(
+                     QStringLiteral("Authorization errorConnectionError\r\nError: ")) ||
+                     f.dialogs.messages().first().startsWith(
+                         QStringLiteral("Authorization errorDatabaseError\r\nError: ")),
                  qPrintable(f.dialogs.messages().first()));
         // The dialog stays with what was typed, for a correction.
         QVERIFY(dialog.isVisible());
@@ -404,7 +418,8 @@ private slots:
         dialog.show();
         app::MainWindow *window = dialog.mainWindow();
         QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
-        QCOMPARE(window->widget<QComboBox>(QStringLiteral("ComboBox1"))->currentText(), QStringLiteral("Sales"));
+        QCOMPARE(window->widget<QComboBox>(QStringLiteral("ComboBox1"))->currentText(),
+                 QStringLiteral("Sales"));
     }
 
     void changeServerThenCancelKeepsTheConnection()
@@ -507,12 +522,15 @@ private slots:
         ConnectionFixture f;
         f.writeSettings();
         app::IniFile(f.settingsPath())
-            .writeString(QStringLiteral("Settings"), QStringLiteral("ExcludedLinkedServer"), QStringLiteral("O'Hare"));
+            .writeString(QStringLiteral("Settings"), QStringLiteral("ExcludedLinkedServer"),
+                         QStringLiteral("O'Hare"));
         f.server.clearAnswers();
         f.answerDatabases({});
         f.server.answer(QStringLiteral("sp_linkedservers"),
-                        testsupport::TdsReply().resultSet({{QStringLiteral("SRV_NAME"), testsupport::TdsType::VarChar, 200}}, {}));
-        f.server.answer(QStringLiteral("@@SERVERNAME"), testsupport::TdsReply().error(208, QStringLiteral("nope")));
+                        testsupport::TdsReply().resultSet(
+                            {{QStringLiteral("SRV_NAME"), testsupport::TdsType::VarChar, 200}}, {}));
+        f.server.answer(QStringLiteral("@@SERVERNAME"),
+                        testsupport::TdsReply().error(208, QStringLiteral("nope")));
         LoginDialog dialog;
         dialog.show();
         app::MainWindow *window = dialog.mainWindow();
@@ -530,11 +548,55 @@ private slots:
         ConnectionFixture f;
         f.writeSettings();
         f.server.clearAnswers();
-        f.server.answer(QStringLiteral("FROM sys.databases"), testsupport::TdsReply().error(229, QStringLiteral("denied")));
+        f.server.answer(QStringLiteral("FROM sys.databases"),
+                        testsupport::TdsReply().error(229, QStringLiteral("denied")));
         LoginDialog dialog;
         dialog.show();
         QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("denied")});
         QCOMPARE(dialog.mainWindow()->statusText(1), QString());
+    }
+
+    // A login cannot be interrupted through ODBC: "Прервать" (here Esc in the dialog) abandons it.
+    // The dialog is usable at once, without a message, and the main window keeps its connection.
+    void abandonedLoginLeavesTheDialogUsable()
+    {
+        ConnectionFixture f;
+        f.writeSettings();
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        const QString workingString = window->connection().connectionString();
+        testsupport::ScriptedTdsServer silent;
+        silent.setSilent(true);
+
+        window->action(QStringLiteral("N8"))->trigger();
+        edit(&dialog, "Edit1")->setText(QStringLiteral("127.0.0.1,%1").arg(silent.port()));
+        f.dialogs.clear();
+        auto *busy = dialog.findChild<app::BusyIndicator *>();
+        QVERIFY(busy);
+        QElapsedTimer sinceCancel;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            if (busy->isVisible() && !sinceCancel.isValid()) {
+                sinceCancel.start();
+                QTest::keyClick(edit(&dialog, "Edit1"), Qt::Key_Escape);
+            }
+        });
+        watcher.start(20);
+        dialog.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+        watcher.stop();
+        QVERIFY(sinceCancel.isValid());
+        QVERIFY2(sinceCancel.elapsed() < 1000, qPrintable(QString::number(sinceCancel.elapsed())));
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(window->connection().isOpen());
+        QCOMPARE(window->connection().connectionString(), workingString);
+
+        edit(&dialog, "Edit1")->setText(f.serverName());
+        dialog.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(comboItems(window), (QStringList{QStringLiteral("Sales"), QStringLiteral("Stock")}));
     }
 
     void passwordWithSemicolonLogsIn()
@@ -569,8 +631,10 @@ private slots:
         window->action(QStringLiteral("N28"))->trigger();
         QCOMPARE(closed.size(), 1);
         const app::IniFile ini(f.settingsPath());
-        QCOMPARE(ini.readString(QStringLiteral("Settings"), QStringLiteral("DiskPath")), QStringLiteral("/srv/sql"));
-        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Database")), QStringLiteral("Sales"));
+        QCOMPARE(ini.readString(QStringLiteral("Settings"), QStringLiteral("DiskPath")),
+                 QStringLiteral("/srv/sql"));
+        QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Database")),
+                 QStringLiteral("Sales"));
     }
 
     void unreadableSecretStaysWhereItIs()
