@@ -4,8 +4,10 @@
 #include "app/IniFile.h"
 #include "app/ShellState.h"
 #include "app/Translation.h"
+#include "app/gui/CommandRunner.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/MainWindow.h"
+#include "app/gui/RunOnServer.h"
 #include "connection/ConnectionString.h"
 #include "connection/gui/LoginDialog.h"
 #include "db/DatabaseError.h"
@@ -56,23 +58,34 @@ void SetUpConnection(app::MainWindow &window, LoginDialog &dialog, SetUpVariant 
             window.setStatusText(2, versionSource->versionLine());
     };
     window.setConnectionCaptions(setTitleAndVersion);
-    window.widget<QDateTimeEdit>(QStringLiteral("DateTimePicker2"))->setDateTime(QDateTime::currentDateTime());
+    window.widget<QDateTimeEdit>(QStringLiteral("DateTimePicker2"))
+        ->setDateTime(QDateTime::currentDateTime());
 
     db::Connection &connection = window.connection();
     QStringList databases;
     try {
-        db::Query QDBList(connection);
-        QDBList.setSql(DatabaseListQuery());
-        db::ResultSet &rows = QDBList.open();
+        const db::ResultSet rows = app::RunOnServer(window, [&connection] {
+            db::Query QDBList(connection);
+            QDBList.setSql(DatabaseListQuery());
+            return QDBList.open();
+        });
         for (int row = 0; row < rows.rowCount(); ++row)
             databases.append(rows.value(row, QStringLiteral("name")).toString());
 
         window.LinkedMySqlServers.clear();
-        db::Query qLinkedMySQLsrv(connection);
-        qLinkedMySQLsrv.setSql(LinkedMySqlServersQuery(excludedLinkedServer()));
-        db::ResultSet &servers = qLinkedMySQLsrv.open();
+        const QStringList linkedServersQuery = LinkedMySqlServersQuery(excludedLinkedServer());
+        const db::ResultSet servers = app::RunOnServer(window, [&connection, &linkedServersQuery] {
+            db::Query qLinkedMySQLsrv(connection);
+            qLinkedMySQLsrv.setSql(linkedServersQuery);
+            return qLinkedMySQLsrv.open();
+        });
         for (int row = 0; row < servers.rowCount(); ++row)
-            window.LinkedMySqlServers += QLatin1Char(',') + servers.value(row, QStringLiteral("SRV_NAME")).toString();
+            window.LinkedMySqlServers +=
+                QLatin1Char(',') + servers.value(row, QStringLiteral("SRV_NAME")).toString();
+    } catch (const db::CancelledError &) {
+        // A cancel ends the set-up at this step too, but it is not an error.
+        window.setStatusText(0, app::CancelledStatusText());
+        return;
     } catch (const db::DatabaseError &error) {
         app::Dialogs::error(&window, error.message());
         return;
@@ -92,18 +105,25 @@ void SetUpConnection(app::MainWindow &window, LoginDialog &dialog, SetUpVariant 
     const QString server = ServerNameFromConnectionString(connection.connectionString());
     QString suffix;
     try {
-        db::Query qVer(connection);
-        qVer.addLine(login ? LoginVersionQuery() : ProfileVersionQuery());
-        db::ResultSet &version = qVer.open();
+        const QString versionQuery = login ? LoginVersionQuery() : ProfileVersionQuery();
+        const db::ResultSet version = app::RunOnServer(window, [&connection, &versionQuery] {
+            db::Query qVer(connection);
+            qVer.addLine(versionQuery);
+            return qVer.open();
+        });
         if (version.rowCount() > 0)
             suffix = VersionSuffix(version.value(0, QStringLiteral("v")).toString());
+    } catch (const db::CancelledError &) {
+        // Cancelled: the status line says so, and the window is set up without the version.
+        window.setStatusText(0, app::CancelledStatusText());
     } catch (const std::exception &) {
         // A server that will not tell its version is still usable; the status line just lacks it.
         suffix.clear();
     }
 
     if (login) {
-        window.widget<QLabel>(QStringLiteral("Label5"))->setText(app::Translate(QStringLiteral("База данных:")));
+        window.widget<QLabel>(QStringLiteral("Label5"))
+            ->setText(app::Translate(QStringLiteral("База данных:")));
     } else {
         window.widget<QLabel>(QStringLiteral("Label5"))
             ->setText(app::Translate(QStringLiteral("База данных")) + QStringLiteral(": "));
@@ -113,7 +133,8 @@ void SetUpConnection(app::MainWindow &window, LoginDialog &dialog, SetUpVariant 
         if (login)
             window.setStatusText(1, app::Translate(QStringLiteral("Сервер:")) + server + suffix);
         else
-            window.setStatusText(1, app::Translate(QStringLiteral("Сервер")) + QStringLiteral(": ") + server + suffix);
+            window.setStatusText(1, app::Translate(QStringLiteral("Сервер")) + QStringLiteral(": ") + server +
+                                        suffix);
     });
     if (login)
         dialog.makeTransparent();

@@ -599,6 +599,39 @@ private slots:
         QCOMPARE(comboItems(window), (QStringList{QStringLiteral("Sales"), QStringLiteral("Stock")}));
     }
 
+    // The set-up after a login runs its queries on the worker too; a cancel there ends it at that
+    // step without an error box.
+    void cancelledSetUpIsNoError()
+    {
+        ConnectionFixture f;
+        f.writeSettings();
+        f.server.clearAnswers();
+        f.server.answer(QStringLiteral("FROM sys.databases"),
+                        testsupport::TdsReply().delay(10000).resultSet(
+                            {{QStringLiteral("name"), testsupport::TdsType::NVarChar, 128}},
+                            {{QStringLiteral("Sales")}}));
+        LoginDialog dialog;
+        bool cancelled = false;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            app::MainWindow *window = dialog.mainWindow();
+            auto *busy = window ? window->findChild<app::BusyIndicator *>() : nullptr;
+            if (busy && busy->isVisible() &&
+                f.requestsContaining(QStringLiteral("FROM sys.databases")) == 1 && !cancelled) {
+                cancelled = true;
+                QTest::keyClick(window, Qt::Key_Escape);
+            }
+        });
+        watcher.start(20);
+        dialog.show();
+        watcher.stop();
+        QVERIFY(cancelled);
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
+        QCOMPARE(f.server.attentionCount(), 1);
+        QCOMPARE(dialog.mainWindow()->statusText(0), QString::fromUtf8("Прервано пользователем"));
+        QVERIFY(comboItems(dialog.mainWindow()).isEmpty());
+    }
+
     void passwordWithSemicolonLogsIn()
     {
         ConnectionFixture f;
