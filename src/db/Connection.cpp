@@ -1,5 +1,6 @@
 #include "db/Connection.h"
 
+#include "db/ClientSocket.h"
 #include "db/DatabaseError.h"
 #include "db/OdbcHandle.h"
 #include "db/OledbConnectionString.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -66,6 +68,7 @@ struct Connection::Private
     std::mutex cancelMutex;
     std::atomic<bool> cancelled{false};
     std::vector<SQLHSTMT> running;
+    std::optional<ClientSocket> link; // the driver's socket while open, when it could be found
 };
 
 Connection::Connection() : d(std::make_unique<Private>()) {}
@@ -128,6 +131,7 @@ void Connection::open()
                                         reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)), 0),
                      "SQLSetConnectAttr");
 
+    const QList<int> socketsBefore = ClientSocket::connectedDescriptors();
     SQLWCHAR completed[1024];
     SQLSMALLINT completedLength = 0;
     const SQLRETURN rc = SQLDriverConnectW(
@@ -149,12 +153,18 @@ void Connection::open()
     d->environment = std::move(environment);
     d->connection = std::move(connection);
     d->pendingDatabase.clear();
+    // A named instance's port comes from the browser service: its socket is not looked for.
+    const int port = address.instance.isEmpty() ? (address.port > 0 ? address.port : 1433) : 0;
+    const std::lock_guard lock(d->cancelMutex);
+    d->link = port > 0 ? ClientSocket::findNew(socketsBefore, port) : std::nullopt;
 }
 
 void Connection::close()
 {
     d->connection.reset();
     d->environment.reset();
+    const std::lock_guard lock(d->cancelMutex);
+    d->link.reset();
 }
 
 bool Connection::isOpen() const
@@ -221,6 +231,12 @@ void Connection::cancel()
     // The driver sends the attention on the statement's socket while the running call waits.
     for (SQLHSTMT statement : d->running)
         SQLCancel(statement);
+}
+
+bool Connection::dropLink()
+{
+    const std::lock_guard lock(d->cancelMutex);
+    return d->link && d->link->shutDown();
 }
 
 void Connection::clearCancel()

@@ -56,6 +56,12 @@ public:
     void clearCancel();
     bool cancelRequested() const;
 
+    // Shuts the connection's socket down, so that a statement waiting for a server that answers
+    // nothing (not even the attention of a cancel) fails at once and the connection is dropped.
+    // False when the socket is not known (a named instance, or several connections opened at the
+    // same moment). Thread-safe.
+    bool dropLink();
+
     // Every statement registers here while it runs, so that cancel() reaches it. beginStatement
     // throws CancelledError (and registers nothing) when a cancel is pending. For Query itself.
     void beginStatement(void *statement);

@@ -49,6 +49,16 @@ public:
     [[noreturn]] void raise() const override { throw *this; }
 };
 
+// A cancel that the server never answered (a network stall): the connection was dropped to end
+// the wait. The next statement connects anew; temporary tables and an open transaction are gone.
+class ConnectionDroppedError : public CancelledError
+{
+public:
+    using CancelledError::CancelledError;
+    QString className() const override { return QStringLiteral("ConnectionDroppedError"); }
+    [[noreturn]] void raise() const override { throw *this; }
+};
+
 // The connection could not be made or was lost (SQLSTATE class 08).
 class ConnectionError : public DatabaseError
 {

@@ -131,6 +131,7 @@ void ServerRunner::runRequest(std::function<void()> job, bool abandonable)
     m_request = request;
     m_abandonable = abandonable;
     m_cancelled = false;
+    m_dropped = false;
     m_connection.clearCancel();
     emit requestStarted();
 
@@ -174,6 +175,10 @@ void ServerRunner::runRequest(std::function<void()> job, bool abandonable)
     emit requestFinished();
     if (abandoned)
         throw CancelledError(QStringLiteral("Operation cancelled"), QStringLiteral("HY008"));
+    if (error && m_dropped)
+        throw ConnectionDroppedError(
+            QStringLiteral("The server did not answer the cancel; the connection was dropped"),
+            QStringLiteral("08S01"));
     if (error)
         std::rethrow_exception(error);
 }
@@ -197,9 +202,14 @@ void ServerRunner::cancel()
             m_loop->quit();
         return;
     }
+    if (m_recancel.isActive()) {
+        if (!m_dropped && m_sinceCancel.elapsed() >= m_stallTimeout)
+            m_dropped = m_connection.dropLink();
+        return;
+    }
+    m_sinceCancel.start();
     m_connection.cancel();
-    if (!m_recancel.isActive())
-        m_recancel.start();
+    m_recancel.start();
 }
 
 } // namespace db

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -68,8 +69,13 @@ public:
 
     // The user's cancel. The connection's running statement is cancelled (and every later one is
     // refused); the cancel is sent again every 200 ms while the request lasts, so that one falling
-    // just before a statement reaches the server is not lost. Does nothing while nothing runs.
+    // just before a statement reaches the server is not lost. A server that does not answer the
+    // cancel (a network stall) holds the request: a cancel asked for once more after the stall
+    // time-out drops the connection (Connection::dropLink), and run() then throws
+    // ConnectionDroppedError. Does nothing while nothing runs.
     void cancel();
+    // How long after the first cancel another one drops the connection (default 10 s).
+    void setStallTimeout(int milliseconds) { m_stallTimeout = milliseconds; }
     bool cancelRequested() const { return m_cancelled; }
 
     // Runs f on the owning thread, after what was posted before it. Callable from the work.
@@ -91,6 +97,9 @@ private:
     QEventLoop *m_loop = nullptr;
     bool m_abandonable = false;
     bool m_cancelled = false;
+    bool m_dropped = false;
+    int m_stallTimeout = 10000;
+    QElapsedTimer m_sinceCancel;
     QTimer m_recancel;
 };
 

@@ -9,9 +9,15 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using testsupport::ScriptedTdsServer;
@@ -39,6 +45,99 @@ template <class F> QString thrownClass(F &&f)
     }
     return {};
 }
+
+// A loopback proxy in front of a server that can stall: while stalled it passes nothing either
+// way, as a network that stopped delivering, so not even the attention of a cancel arrives.
+class StallingProxy
+{
+public:
+    explicit StallingProxy(quint16 target) : m_target(target)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(m_listener, 4);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~StallingProxy()
+    {
+        m_stop = true;
+        m_thread.join();
+        for (const auto &[client, server] : m_pairs) {
+            ::close(client);
+            ::close(server);
+        }
+        ::close(m_listener);
+    }
+    quint16 port() const { return m_port; }
+    void setStalled(bool stalled) { m_stalled = stalled; }
+
+private:
+    void run()
+    {
+        while (!m_stop) {
+            std::vector<pollfd> watched{{m_listener, POLLIN, 0}};
+            if (!m_stalled) {
+                for (const auto &[client, server] : m_pairs) {
+                    watched.push_back({client, POLLIN, 0});
+                    watched.push_back({server, POLLIN, 0});
+                }
+            }
+            if (::poll(watched.data(), watched.size(), 20) <= 0)
+                continue;
+            if (watched[0].revents & POLLIN)
+                accept();
+            // A stall asked for while poll() waited holds what arrived meanwhile too.
+            if (m_stalled)
+                continue;
+            for (size_t i = 1; i < watched.size(); ++i) {
+                if (!(watched[i].revents & (POLLIN | POLLHUP)))
+                    continue;
+                const size_t pair = (i - 1) / 2;
+                const bool fromClient = (i - 1) % 2 == 0;
+                auto &[client, server] = m_pairs[pair];
+                char buffer[65536];
+                const ssize_t read = ::read(fromClient ? client : server, buffer, sizeof buffer);
+                if (read <= 0) {
+                    ::shutdown(client, SHUT_RDWR);
+                    ::shutdown(server, SHUT_RDWR);
+                    continue;
+                }
+                for (ssize_t written = 0; written < read;) {
+                    const ssize_t n =
+                        ::write(fromClient ? server : client, buffer + written, size_t(read - written));
+                    if (n <= 0)
+                        break;
+                    written += n;
+                }
+            }
+        }
+    }
+    void accept()
+    {
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(m_target);
+        ::connect(server, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        m_pairs.emplace_back(client, server);
+    }
+
+    quint16 m_target;
+    quint16 m_port = 0;
+    int m_listener = -1;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stalled{false};
+    std::vector<std::pair<int, int>> m_pairs; // client and server side; used by the proxy's thread
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -172,6 +271,67 @@ private slots:
         QVERIFY(!received(server, u"second"_s));
         QVERIFY(!received(server, u"USE"_s));
         QCOMPARE(connection.currentDatabase(), u"master"_s);
+    }
+
+    // A server that stops answering altogether (a network stall) does not acknowledge the
+    // cancel: the request waits, and a cancel asked for again once the stall time-out has passed
+    // drops the connection. The next request connects anew.
+    void cancelThatGetsNoAnswerDropsTheConnection()
+    {
+        ScriptedTdsServer server;
+        server.answer(u"slow"_s, TdsReply().delay(10000).rowCount(1));
+        server.answer(u"quick"_s, TdsReply().rowCount(2));
+        StallingProxy proxy(server.port());
+        QString through = server.oledbConnectionString();
+        through.replace(u"127.0.0.1,%1"_s.arg(server.port()), u"127.0.0.1,%1"_s.arg(proxy.port()));
+        QVERIFY(through.contains(QString::number(proxy.port())));
+        db::Connection connection(through);
+        db::ServerRunner runner(connection);
+        runner.setStallTimeout(400);
+        db::Query query(connection);
+
+        enum { Sent, Cancelled, CancelledAgain, Dropping } stage = Sent;
+        bool runningAfterEarlyCancel = false;
+        QElapsedTimer sinceCancel;
+        QElapsedTimer sinceDrop;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            if (stage == Sent && received(server, u"EXEC slow"_s)) {
+                proxy.setStalled(true);
+                sinceCancel.start();
+                runner.cancel();
+                stage = Cancelled;
+            } else if (stage == Cancelled && sinceCancel.elapsed() > 150) {
+                runner.cancel(); // too early to give up on the server
+                stage = CancelledAgain;
+            } else if (stage == CancelledAgain && sinceCancel.elapsed() > 600) {
+                runningAfterEarlyCancel = runner.isRunning();
+                sinceDrop.start();
+                runner.cancel();
+                stage = Dropping;
+                watcher.stop();
+            }
+        });
+        watcher.start(20);
+        QCOMPARE(thrownClass([&] {
+                     runner.run([&] {
+                         query.setSql({u"EXEC slow"_s});
+                         query.execute();
+                     });
+                 }),
+                 u"ConnectionDroppedError"_s);
+        QCOMPARE(stage, Dropping);
+        QVERIFY(runningAfterEarlyCancel);
+        QVERIFY2(sinceDrop.elapsed() < 2000, qPrintable(u"%1 ms"_s.arg(sinceDrop.elapsed())));
+        QCOMPARE(server.attentionCount(), 0);
+        QVERIFY(!connection.isOpen());
+
+        proxy.setStalled(false);
+        const qint64 rows = runner.run([&] {
+            query.setSql({u"EXEC quick"_s});
+            return query.execute();
+        });
+        QCOMPARE(rows, 2);
     }
 
     void requestWhileBusyIsRefusedNotQueued()

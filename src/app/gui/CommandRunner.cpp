@@ -11,6 +11,16 @@
 
 namespace app {
 
+namespace {
+
+// One literal, unbroken: it is the key of its translation.
+// clang-format off
+const QString kConnectionDropped = QStringLiteral(
+    "Сервер не ответил на прерывание, соединение разорвано. Следующая команда подключится заново: временные таблицы и открытая транзакция потеряны");
+// clang-format on
+
+} // namespace
+
 QString ExceptionMessage(std::exception_ptr error)
 {
     try {
@@ -37,6 +47,10 @@ void ShowCommandError(QWidget *parent, std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const db::RunnerBusyError &) {
         // The step that runs goes on; the refused command leaves no trace.
+        return;
+    } catch (const db::ConnectionDroppedError &) {
+        if (auto *window = parent ? qobject_cast<MainWindow *>(parent->window()) : nullptr)
+            window->setStatusText(0, Translate(kConnectionDropped));
         return;
     } catch (const db::CancelledError &) {
         if (auto *window = parent ? qobject_cast<MainWindow *>(parent->window()) : nullptr)

@@ -176,6 +176,8 @@ bool DiskSearchCommands::Button7Click()
         } catch (const DiskFileError &error) {
             remember();
             throw fileError(error);
+        } catch (const db::ConnectionDroppedError &) {
+            throw; // the result table went with the connection
         } catch (const db::CancelledError &) {
             // The rows inserted before the cancel are shown.
             finished = false;

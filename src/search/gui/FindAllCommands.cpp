@@ -103,6 +103,8 @@ void FindAllCommands::FindAll()
                 },
                 progress);
         });
+    } catch (const db::ConnectionDroppedError &) {
+        throw; // the result table went with the connection
     } catch (const db::CancelledError &) {
         // The rows of the databases searched before the cancel are shown; without a table there
         // is nothing to show, and the grid keeps what it had.
