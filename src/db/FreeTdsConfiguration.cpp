@@ -8,8 +8,9 @@
 #include <QMap>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 namespace db {
 
@@ -20,6 +21,20 @@ namespace {
 bool fitsConfiguration(const QString &value, const QRegularExpression &allowed)
 {
     return !value.isEmpty() && value.size() < 200 && allowed.match(value).hasMatch();
+}
+
+// Written beside and renamed over the old file, so that a driver reading it on another thread sees
+// the old or the new text, never half of one. Not synced to disk: the file lives only as long as
+// the process, and a login waiting for the disk would be slower for nothing.
+void replace(const QString &path, const QByteArray &bytes)
+{
+    const QString temporary = path + QStringLiteral(".new");
+    QFile out(temporary);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() ||
+        !out.flush() ||
+        std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+        throw ConnectionError(
+            app::Translate(QStringLiteral("Не удаётся записать настройки драйвера FreeTDS %1")).arg(path));
 }
 
 struct State
@@ -47,14 +62,10 @@ struct State
 
     void write()
     {
-        QSaveFile out(file());
-        bool ok = out.open(QIODevice::WriteOnly);
+        QByteArray text;
         for (const QByteArray &section : std::as_const(sections))
-            ok = ok && out.write(section) == section.size();
-        if (!ok || !out.commit())
-            throw ConnectionError(
-                app::Translate(QStringLiteral("Не удаётся записать настройки драйвера FreeTDS %1"))
-                    .arg(file()));
+            text += section;
+        replace(file(), text);
         const QByteArray path = QFile::encodeName(file());
         if (qgetenv("FREETDSCONF") != path)
             qputenv("FREETDSCONF", path);
@@ -108,12 +119,7 @@ std::unique_ptr<FreeTdsConfiguration::Section> FreeTdsConfiguration::add(const S
     QString authorities = QStringLiteral("system");
     if (!settings.authorities.isEmpty()) {
         authorities = s.authorityFile(id);
-        QSaveFile pem(authorities);
-        if (!pem.open(QIODevice::WriteOnly) ||
-            pem.write(settings.authorities) != settings.authorities.size() || !pem.commit())
-            throw ConnectionError(
-                app::Translate(QStringLiteral("Не удаётся записать настройки драйвера FreeTDS %1"))
-                    .arg(authorities));
+        replace(authorities, settings.authorities);
     }
     QString text = QStringLiteral("[%1]\n\thost = %2\n").arg(name, address.host);
     if (!address.instance.isEmpty())

@@ -328,6 +328,22 @@ private slots:
         QVERIFY(server.requests().last().encrypted);
     }
 
+    // The certificate cannot be fetched from a closed port: the driver tries and reports it as usual.
+    void unreachableServerIsReportedByTheDriver()
+    {
+        quint16 port = 0;
+        {
+            ScriptedTdsServer closed;
+            port = closed.port();
+        }
+        db::Connection connection(u"Provider=SQLOLEDB.1;User ID=sa;Password=x;Data Source=127.0.0.1,%1"_s.arg(port));
+        const auto error = raised<db::ConnectionError>([&] { connection.open(); });
+        QVERIFY(error);
+        QVERIFY2(error->className() == u"ConnectionError"_s && error->message().contains(QString::number(port)),
+                 qPrintable(error->message()));
+        QVERIFY2(error->sqlState().startsWith(u"08"_s), qPrintable(error->sqlState()));
+    }
+
     void silentServerTimesOutWhileTheCertificateIsFetched()
     {
         const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
