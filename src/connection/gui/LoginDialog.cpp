@@ -10,7 +10,9 @@
 #include "app/gui/Dialogs.h"
 #include "app/gui/FormTranslation.h"
 #include "app/gui/MainWindow.h"
+#include "connection/gui/CertificateTrustBox.h"
 #include "connection/gui/ConnectionSetup.h"
+#include "db/CertificateError.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
 
@@ -82,6 +84,8 @@ LoginDialog::LoginDialog(QWidget *parent)
     layout->addWidget(CheckBox1);
     CheckBox2 = named(new QCheckBox(text("Авторизация Windows"), this), "CheckBox2");
     layout->addWidget(CheckBox2);
+    CheckBox3 = named(new CertificateTrustBox(this), "CheckBox3");
+    layout->addWidget(CheckBox3);
     layout->addSpacing(6);
 
     auto *buttons = new QHBoxLayout;
@@ -115,13 +119,15 @@ LoginDialog::~LoginDialog() = default;
 
 LoginFields LoginDialog::fields() const
 {
-    return {Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text(), CheckBox2->isChecked()};
+    return {Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text(), CheckBox2->isChecked(),
+            m_encryptData, m_trustServerCertificate};
 }
 
 app::LoginSettings LoginDialog::loginSettings() const
 {
     return {Edit1->text(), Edit2->text(), CheckBox2->isChecked(),
-            Edit3->text(), Edit4->text(), m_passwordUnknown};
+            Edit3->text(), Edit4->text(), m_passwordUnknown,
+            m_encryptData, m_trustServerCertificate};
 }
 
 void LoginDialog::setFields(const app::LoginSettings &settings)
@@ -132,7 +138,18 @@ void LoginDialog::setFields(const app::LoginSettings &settings)
     Edit3->setText(settings.login);
     Edit4->setText(settings.password);
     m_passwordUnknown = settings.passwordUnknown;
+    m_encryptData = settings.encryptData;
+    m_trustServerCertificate = settings.trustServerCertificate;
     UpdateAuthControls();
+}
+
+void LoginDialog::offerCertificateTrust(const db::DatabaseError &error)
+{
+    const auto *refusal = dynamic_cast<const db::CertificateError *>(&error);
+    if (!refusal)
+        return;
+    CheckBox3->offer(Edit1->text(), *refusal);
+    setFixedSize(QSize(244, 315).expandedTo(sizeHint()));
 }
 
 void LoginDialog::UpdateAuthControls()
@@ -229,7 +246,14 @@ void LoginDialog::FormShow()
         db::Connection &connection = m_mainWindow->connection();
         connection.close();
         connection.setConnectionString(BuildConnectionString(fields()));
+        connection.setTlsOptions(CheckBox3->tlsOptionsFor(Edit1->text()));
         connection.open();
+    } catch (const db::CertificateError &error) {
+        offerCertificateTrust(error);
+        app::Dialogs::error(this, error.message());
+        app::shellState().ReloginMode = true;
+        waitForInput();
+        return;
     } catch (...) {
         app::Dialogs::error(this, app::ExceptionMessage(std::current_exception()));
         app::shellState().ReloginMode = true;
@@ -269,9 +293,11 @@ void LoginDialog::Button1Click()
         // is open: a mistyped password or an unreachable server leaves the main window working
         // with the server it had.
         db::Connection candidate(connectionString);
+        candidate.setTlsOptions(CheckBox3->tlsOptionsFor(Edit1->text()));
         try {
             candidate.open();
         } catch (const db::DatabaseError &error) {
+            offerCertificateTrust(error);
             app::Dialogs::error(this, QStringLiteral("Authorization error") + error.className() +
                                           QStringLiteral("\r\nError: ") + error.message());
             // The dialog keeps what was typed and waits for a correction; Отмена returns to the
@@ -281,8 +307,19 @@ void LoginDialog::Button1Click()
             return;
         }
         m_mainWindow->connection().swap(candidate);
+        rememberTrustedCertificate();
     }
     SetUpConnection(*m_mainWindow, *this, SetUpVariant::Login);
+}
+
+void LoginDialog::rememberTrustedCertificate()
+{
+    try {
+        CheckBox3->loggedIn(Edit1->text());
+    } catch (...) {
+        // The login stands; only remembering the certificate failed, and the next login asks again.
+        app::ShowCommandError(this, std::current_exception());
+    }
 }
 
 void LoginDialog::Button2Click()

@@ -5,6 +5,7 @@
 #include "app/gui/CommandRunner.h"
 #include "app/gui/Dialogs.h"
 #include "connection/ServerProfiles.h"
+#include "connection/gui/CertificateTrustBox.h"
 #include "connection/gui/ConnectionSetup.h"
 #include "connection/gui/LoginDialog.h"
 #include "connection/gui/SaveServerDialog.h"
@@ -127,9 +128,12 @@ void ServerCommands::Morvex1Click(QAction *item)
     db::Connection &connection = window().connection();
     connection.close();
     connection.setConnectionString(connectionString);
+    connection.setTlsOptions(dialog->certificateTrustBox()->tlsOptionsFor(dialog->fields().server));
     try {
         connection.open();
     } catch (const db::DatabaseError &error) {
+        // A refused certificate can be trusted in the login dialog, which "Сменить сервер" shows.
+        dialog->offerCertificateTrust(error);
         app::Dialogs::error(&window(), error.message());
         app::shellState().ReloginMode = true;
         return;
