@@ -19,6 +19,19 @@ const QString kPassword = QStringLiteral("Password");
 // Password value is then empty. Older files without it keep their scrambled password.
 const QString kPasswordInSecretStore = QStringLiteral("PasswordInSecretStore");
 
+const QString kUseEncryptionForData = QStringLiteral("UseEncryptionForData");
+const QString kTrustServerCertificate = QStringLiteral("TrustServerCertificate");
+
+// The encryption keys are written only where someone chose a value other than the default, so the
+// files of everyone else keep their lines.
+void writeUnlessDefault(IniFile &ini, const QString &key, bool value, bool defaultValue)
+{
+    if (value != defaultValue)
+        ini.writeString(kServer, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    else if (ini.keyExists(kServer, key))
+        ini.deleteKey(kServer, key);
+}
+
 QString secretAccount(const QString &iniPath)
 {
     return QFileInfo(iniPath).absoluteFilePath();
@@ -58,6 +71,8 @@ void SaveSettingsTo(const QString &iniPath, const QString &languageFile, const L
     ini.writeString(kServer, QStringLiteral("Login"), login.login);
     if (consent == PasswordConsent::Store && !login.passwordUnknown)
         writePassword(ini, login.password);
+    writeUnlessDefault(ini, kUseEncryptionForData, login.encryptData, true);
+    writeUnlessDefault(ini, kTrustServerCertificate, login.trustServerCertificate, false);
     ini.writeString(QStringLiteral("Settings"), QStringLiteral("DiskPath"), diskPath);
 }
 
@@ -87,6 +102,9 @@ LoginSettings ReadLoginFields(const QString &iniPath)
     settings.database = ini.readString(kServer, QStringLiteral("Database"));
     settings.windowsAuth = ini.readString(kServer, QStringLiteral("WindowsAuth"), QStringLiteral("0")) == QLatin1String("1");
     settings.login = ini.readString(kServer, QStringLiteral("Login"));
+    settings.encryptData =
+        ini.readString(kServer, kUseEncryptionForData, QStringLiteral("1")) != QLatin1String("0");
+    settings.trustServerCertificate = ini.readString(kServer, kTrustServerCertificate) == QLatin1String("1");
     return settings;
 }
 

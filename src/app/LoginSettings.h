@@ -17,6 +17,10 @@ struct LoginSettings {
     // is empty for want of a value, not because the password is empty, and nothing may overwrite
     // the stored one with it.
     bool passwordUnknown = false;
+    // "Use Encryption for Data" and "Trust Server Certificate" of the connection string; stored
+    // (UseEncryptionForData=0, TrustServerCertificate=1) only where they differ from the default.
+    bool encryptData = true;
+    bool trustServerCertificate = false;
 };
 
 // Whether a save writes the password. Keeping a password on the disk (or in the secret store)
@@ -33,8 +37,8 @@ public:
 };
 
 // Writes, in this order, Interface/LanguageFile, Server/ServerName, Database, WindowsAuth, Login,
-// Password (only with consent, and never in place of a password that could not be read) and
-// Settings/DiskPath to the main settings file.
+// Password (only with consent, and never in place of a password that could not be read), the two
+// encryption keys where they are not the default, and Settings/DiskPath to the main settings file.
 void SaveSettings(const QString &languageFile, const LoginSettings &login, const QString &diskPath,
                   PasswordConsent consent);
 // The same keys to any settings file (a server profile).

@@ -7,11 +7,15 @@ namespace connection {
 
 namespace {
 
-const QString kCommonTail = QStringLiteral("Use Procedure for Prepare=1;"
-                                           "Auto Translate=True;"
-                                           "Packet Size=4096;"
-                                           "Use Encryption for Data=False;"
-                                           "Tag with column collation when possible=False");
+// Encryption for data unless the settings say otherwise; "Trust Server Certificate" only when set.
+QString commonTail(const LoginFields &fields)
+{
+    return QStringLiteral(
+               "Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;Use Encryption for Data=") +
+           (fields.encryptData ? QStringLiteral("True;") : QStringLiteral("False;")) +
+           (fields.trustServerCertificate ? QStringLiteral("Trust Server Certificate=True;") : QString()) +
+           QStringLiteral("Tag with column collation when possible=False");
+}
 
 } // namespace
 
@@ -43,15 +47,16 @@ QString BuildConnectionString(const LoginFields &fields)
     if (fields.windowsAuth) {
         return QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
                               "Initial Catalog=") +
-               ConnectionStringValue(database) + QStringLiteral(";Data Source=") + ConnectionStringValue(server) +
-               QLatin1Char(';') + kCommonTail;
+               ConnectionStringValue(database) + QStringLiteral(";Data Source=") +
+               ConnectionStringValue(server) + QLatin1Char(';') + commonTail(fields);
     }
     if (user.isEmpty())
         throw ValidationError(app::Translate(QStringLiteral("Не указан пользователь SQL Server")));
     return QStringLiteral("Provider=SQLOLEDB.1;Password=") + ConnectionStringValue(fields.password) +
            QStringLiteral(";Persist Security Info=True;User ID=") + ConnectionStringValue(user) +
-           QStringLiteral(";Initial Catalog=") + ConnectionStringValue(database) + QStringLiteral(";Data Source=") +
-           ConnectionStringValue(server) + QLatin1Char(';') + kCommonTail;
+           QStringLiteral(";Initial Catalog=") + ConnectionStringValue(database) +
+           QStringLiteral(";Data Source=") + ConnectionStringValue(server) + QLatin1Char(';') +
+           commonTail(fields);
 }
 
 QString ServerNameFromConnectionString(const QString &connectionString)

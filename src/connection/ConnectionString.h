@@ -15,6 +15,9 @@ struct LoginFields
     QString user;
     QString password;
     bool windowsAuth = false;
+    // Not shown in the dialog: taken from the saved settings or profile.
+    bool encryptData = true;
+    bool trustServerCertificate = false;
 };
 
 // A required field of the login dialog is empty; the message is translated and ready to show.

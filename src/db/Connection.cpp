@@ -1,16 +1,24 @@
 #include "db/Connection.h"
 
+#include "app/Translation.h"
+#include "db/CertificateError.h"
+#include "db/CertificateProbe.h"
 #include "db/ClientSocket.h"
 #include "db/DatabaseError.h"
+#include "db/DeadlineSocket.h"
+#include "db/FreeTdsConfiguration.h"
 #include "db/OdbcHandle.h"
 #include "db/OledbConnectionString.h"
 #include "db/Query.h"
+#include "db/SqlBrowser.h"
 #include "db/SqlText.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -54,6 +62,68 @@ QString withServerAddress(const QString &message, const ServerAddress &address)
     return lines.join(QLatin1Char('\n'));
 }
 
+QByteArray readAuthorities(const QString &caFile)
+{
+    QFile file(caFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ConnectionError(
+            app::Translate(QStringLiteral("Файл центров сертификации %1 не читается или пуст")).arg(caFile));
+    return file.readAll();
+}
+
+// The driver's configuration for a connection that must verify its server. The program asks the
+// server for its certificate first, because the driver reports neither why it refused one nor
+// which one it saw, and cannot accept a certificate by its fingerprint: a certificate that fails
+// ends the login here, before the driver sends anything. One the user trusts by its fingerprint
+// becomes the only authority the driver accepts (its name is then not checked), so a certificate
+// swapped in between is refused by the driver itself.
+std::unique_ptr<FreeTdsConfiguration::Section> verifiedTarget(const ServerAddress &address,
+                                                              const TlsOptions &tls, QDeadlineTimer deadline)
+{
+    FreeTdsConfiguration::Settings settings;
+    settings.address = address;
+    if (!tls.caFile.isEmpty())
+        settings.authorities = readAuthorities(tls.caFile);
+
+    std::optional<CertificateProbeResult> probe;
+    try {
+        const int port = !address.instance.isEmpty() ? instancePort(address.host, address.instance, deadline)
+                         : address.port > 0          ? address.port
+                                                     : 1433;
+        probe = probeServerCertificate(address.host, port, address.instance, deadline);
+    } catch (const SocketFailure &failure) {
+        if (failure.kind() == SocketFailure::Kind::TimedOut)
+            throw ConnectionError(
+                app::Translate(QStringLiteral("Сервер %1 не ответил за время, отведённое на вход"))
+                    .arg(address.displayText()),
+                QStringLiteral("HYT00"));
+        // Unreachable or broken off: the driver tries on its own, reports the failure in its words
+        // and still checks the certificate it gets.
+    }
+    if (probe) {
+        if (!probe->encryptionSupported) {
+            const QString refused =
+                QStringLiteral("Сервер %1 не поддерживает шифрование, а вход без него запрещён.");
+            const QString hint = QStringLiteral("Для серверов без TLS задайте в Morvex.ini %1.");
+            throw ConnectionError(
+                app::Translate(refused).arg(address.displayText()) + QLatin1Char('\n') +
+                    app::Translate(hint).arg(QStringLiteral("[Security] Encryption=optional")),
+                QStringLiteral("08001"));
+        }
+        const ServerCertificate certificate = checkServerCertificate(probe->chain, address.host, tls.caFile);
+        if (certificate.problems) {
+            const bool trusted = sameFingerprint(certificate.fingerprint, tls.trustedFingerprint);
+            const CertificateError refusal(address.displayText(), certificate,
+                                           !trusted && !tls.trustedFingerprint.isEmpty());
+            if (!trusted || !refusal.trustable())
+                throw refusal;
+            settings.authorities = certificate.pem;
+            settings.checkHostName = false;
+        }
+    }
+    return FreeTdsConfiguration::add(settings);
+}
+
 } // namespace
 
 struct Connection::Private
@@ -61,6 +131,7 @@ struct Connection::Private
     QString connectionString;
     QString pendingDatabase;
     int loginTimeout = -1; // -1: the string's "Connect Timeout" or the default
+    TlsOptions tls;
     OdbcHandle environment;
     OdbcHandle connection;
 
@@ -117,18 +188,38 @@ void Connection::open()
     const ServerAddress address = parsed.server();
     if (address.host.isEmpty())
         throw ConnectionError(QStringLiteral("The connection string names no server (Data Source)"));
-    const QString odbc = parsed.toOdbc(odbcDriver(), d->pendingDatabase);
+    int timeout = d->loginTimeout;
+    if (timeout < 0)
+        timeout = parsed.connectTimeout() > 0 ? parsed.connectTimeout() : defaultLoginTimeout;
+    const QDeadlineTimer deadline =
+        timeout > 0 ? QDeadlineTimer(std::chrono::seconds(timeout)) : QDeadlineTimer(QDeadlineTimer::Forever);
+
+    DriverTarget target;
+    std::unique_ptr<FreeTdsConfiguration::Section> section;
+    switch (parsed.encryptionMode(d->tls)) {
+    case EncryptionMode::Requested:
+        break;
+    case EncryptionMode::RequiredUnverified:
+        target.requireEncryption = true;
+        break;
+    case EncryptionMode::RequiredVerified:
+        target.requireEncryption = true;
+        section = verifiedTarget(address, d->tls, deadline);
+        target.configSection = section->name();
+        break;
+    }
+    const QString odbc = parsed.toOdbc(odbcDriver(), target, d->pendingDatabase);
 
     OdbcHandle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     environment.check(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION,
                                     reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
                       "SQLSetEnvAttr");
     OdbcHandle connection(SQL_HANDLE_DBC, environment.get());
-    int timeout = d->loginTimeout;
-    if (timeout < 0)
-        timeout = parsed.connectTimeout() > 0 ? parsed.connectTimeout() : defaultLoginTimeout;
+    // What the certificate check left of the time-out (a second at least, as 0 means no limit).
+    const qint64 driverTimeout =
+        deadline.isForever() ? 0 : qMax<qint64>(1, (deadline.remainingTime() + 999) / 1000);
     connection.check(SQLSetConnectAttrW(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
-                                        reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)), 0),
+                                        reinterpret_cast<SQLPOINTER>(SQLULEN(driverTimeout)), 0),
                      "SQLSetConnectAttr");
 
     const QList<int> socketsBefore = ClientSocket::connectedDescriptors();
@@ -207,6 +298,16 @@ void Connection::setCurrentDatabase(const QString &name)
     Query use(*this);
     use.setSql({QStringLiteral("USE ") + sqlIdentifier(name)});
     use.execute();
+}
+
+void Connection::setTlsOptions(const TlsOptions &options)
+{
+    d->tls = options;
+}
+
+TlsOptions Connection::tlsOptions() const
+{
+    return d->tls;
 }
 
 void Connection::setLoginTimeout(int seconds)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/TlsOptions.h"
+
 #include <QString>
 
 #include <memory>
@@ -10,6 +12,14 @@ namespace db {
 // OLE DB form of the connection string ("Provider=SQLOLEDB.1;...;Data Source=host,port;...") and
 // translates it when it opens. A query run while the connection is closed opens it first.
 // A connection that the server dropped is closed, so the next query connects anew.
+//
+// Encryption: unless the string says "Use Encryption for Data=False" or the options make it
+// optional, the connection is TLS or nothing. Unless the string says "Trust Server Certificate=True",
+// the program first asks the server for its certificate itself (without logging in), checks it
+// against the system's or the configured authorities and the host name, and refuses a certificate
+// that fails with a CertificateError, before the driver sends anything; the driver is then told to
+// verify the same way (or to accept the one certificate the user trusts), so what it connects to
+// is checked by the driver itself.
 //
 // Used by one thread at a time; cancel(), cancelRequested() and Query::cancel may be called from
 // any thread.
@@ -40,6 +50,10 @@ public:
     // "USE [name]" on the open connection (the switch persists for the following queries); while
     // closed, the database that the next open() starts in.
     void setCurrentDatabase(const QString &name);
+
+    // Take effect at the next open().
+    void setTlsOptions(const TlsOptions &options);
+    TlsOptions tlsOptions() const;
 
     // Seconds to wait for the server while logging in (default 15; 0 waits without limit).
     void setLoginTimeout(int seconds);

@@ -20,6 +20,11 @@ bool isTrue(const QString &value)
     return isKeyword(value.trimmed(), {"true", "yes", "sspi", "1"});
 }
 
+bool isFalse(const QString &value)
+{
+    return isKeyword(value.trimmed(), {"false", "no", "0", "optional"});
+}
+
 } // namespace
 
 QString ServerAddress::displayText() const
@@ -149,10 +154,26 @@ bool OledbConnectionString::integratedSecurity() const
            isTrue(value(QStringLiteral("Trusted_Connection")));
 }
 
-bool OledbConnectionString::encryptionRequired() const
+bool OledbConnectionString::encryptData() const
 {
-    return isTrue(value(QStringLiteral("Use Encryption for Data"))) ||
-           isTrue(value(QStringLiteral("Encrypt")));
+    for (const char *key : {"Use Encryption for Data", "Encrypt"}) {
+        if (contains(QLatin1String(key)))
+            return !isFalse(value(QLatin1String(key)));
+    }
+    return true;
+}
+
+bool OledbConnectionString::trustServerCertificate() const
+{
+    return isTrue(value(QStringLiteral("Trust Server Certificate"))) ||
+           isTrue(value(QStringLiteral("TrustServerCertificate")));
+}
+
+EncryptionMode OledbConnectionString::encryptionMode(const TlsOptions &options) const
+{
+    if (options.encryptionOptional || !encryptData())
+        return EncryptionMode::Requested;
+    return trustServerCertificate() ? EncryptionMode::RequiredUnverified : EncryptionMode::RequiredVerified;
 }
 
 int OledbConnectionString::connectTimeout() const
@@ -166,12 +187,16 @@ int OledbConnectionString::connectTimeout() const
     return 0;
 }
 
-QString OledbConnectionString::toOdbc(const QString &driver, const QString &databaseOverride) const
+QString OledbConnectionString::toOdbc(const QString &driver, const DriverTarget &target,
+                                      const QString &databaseOverride) const
 {
     QStringList parts;
     parts << QStringLiteral("DRIVER=") + odbcValue(driver);
     const ServerAddress address = server();
-    if (!address.instance.isEmpty()) {
+    if (!target.configSection.isEmpty()) {
+        // the section names host, port or instance; FreeTDS takes no SERVER beside it
+        parts << QStringLiteral("SERVERNAME=") + odbcValue(target.configSection);
+    } else if (!address.instance.isEmpty()) {
         // FreeTDS asks the SQL Server Browser of the host for the instance's port
         parts << QStringLiteral("SERVER=") + odbcValue(address.host + QLatin1Char('\\') + address.instance);
     } else {
@@ -193,7 +218,7 @@ QString OledbConnectionString::toOdbc(const QString &driver, const QString &data
     parts << QStringLiteral("TDS_Version=7.4");
     parts << QStringLiteral("ClientCharset=UTF-8");
     parts << QStringLiteral("Encryption=") +
-                 (encryptionRequired() ? QStringLiteral("require") : QStringLiteral("request"));
+                 (target.requireEncryption ? QStringLiteral("require") : QStringLiteral("request"));
     return parts.join(QLatin1Char(';'));
 }
 

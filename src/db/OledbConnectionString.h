@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/TlsOptions.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -16,6 +18,16 @@ struct ServerAddress
 
     // host, host:port or host\instance, for messages.
     QString displayText() const;
+};
+
+// How the FreeTDS driver is pointed at the server.
+struct DriverTarget
+{
+    // A section of the program's generated FreeTDS configuration that holds the server's address
+    // and the certificate checks (SERVERNAME=); empty: the server of "Data Source" (SERVER=, PORT=).
+    QString configSection;
+    // Encryption=require; otherwise request (TLS when the server offers it, certificate unchecked).
+    bool requireEncryption = false;
 };
 
 // The OLE DB connection string that the login dialog writes ("Provider=SQLOLEDB.1;User ID=...;")
@@ -38,14 +50,21 @@ public:
     QString userId() const;
     QString password() const;
     bool integratedSecurity() const;
-    bool encryptionRequired() const;
+    // "Use Encryption for Data" (or "Encrypt"): true unless the string says false.
+    bool encryptData() const;
+    // "Trust Server Certificate" (or "TrustServerCertificate"): encrypt without checking the
+    // server's certificate. False unless the string says true.
+    bool trustServerCertificate() const;
+    // What the string asks for, unless the program's settings make encryption optional.
+    EncryptionMode encryptionMode(const TlsOptions &options) const;
     // Seconds from "Connect Timeout", 0 when absent.
     int connectTimeout() const;
 
-    // DRIVER, SERVER, PORT, DATABASE, credentials or Kerberos, TDS 7.4, UTF-8 client charset and
-    // encryption "request" (TLS whenever the server offers it; "require" when the string asks for
-    // encrypted data). A non-empty databaseOverride replaces "Initial Catalog".
-    QString toOdbc(const QString &driver, const QString &databaseOverride = {}) const;
+    // DRIVER, the server (SERVER and PORT, or the target's configuration section), DATABASE,
+    // credentials or Kerberos, TDS 7.4, UTF-8 client charset and the target's encryption. A
+    // non-empty databaseOverride replaces "Initial Catalog".
+    QString toOdbc(const QString &driver, const DriverTarget &target,
+                   const QString &databaseOverride = {}) const;
 
 private:
     QList<QPair<QString, QString>> m_pairs;

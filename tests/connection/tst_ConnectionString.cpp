@@ -10,7 +10,7 @@ using connection::LoginFields;
 namespace {
 
 const QString kTail = QStringLiteral("Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;"
-                                     "Use Encryption for Data=False;Tag with column collation when possible=False");
+                                     "Use Encryption for Data=True;Tag with column collation when possible=False");
 
 } // namespace
 
@@ -48,6 +48,19 @@ private slots:
             << LoginFields{QStringLiteral("srv"), QStringLiteral("db"), QStringLiteral("u"), QString(), false}
             << QStringLiteral("Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=u;"
                               "Initial Catalog=db;Data Source=srv;") + kTail;
+        // The saved settings may turn encryption off for a server, or keep it without a check.
+        QTest::newRow("no encryption for data")
+            << LoginFields{QStringLiteral("srv"), QStringLiteral("db"), QStringLiteral("u"), QString(), false, false}
+            << QStringLiteral("Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=u;"
+                              "Initial Catalog=db;Data Source=srv;Use Procedure for Prepare=1;Auto Translate=True;"
+                              "Packet Size=4096;Use Encryption for Data=False;"
+                              "Tag with column collation when possible=False");
+        QTest::newRow("server certificate trusted unchecked")
+            << LoginFields{QStringLiteral("srv"), QStringLiteral("db"), QStringLiteral("u"), QString(), false, true, true}
+            << QStringLiteral("Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=u;"
+                              "Initial Catalog=db;Data Source=srv;Use Procedure for Prepare=1;Auto Translate=True;"
+                              "Packet Size=4096;Use Encryption for Data=True;Trust Server Certificate=True;"
+                              "Tag with column collation when possible=False");
     }
 
     void buildsTheDesignedForms()

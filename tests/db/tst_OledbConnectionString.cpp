@@ -5,6 +5,8 @@
 
 using db::OledbConnectionString;
 
+Q_DECLARE_METATYPE(db::EncryptionMode)
+
 namespace {
 
 const QString tail =
@@ -30,7 +32,7 @@ private slots:
         QCOMPARE(cs.server().host, QStringLiteral("db1"));
         QCOMPARE(cs.server().port, 1500);
         QVERIFY(!cs.integratedSecurity());
-        QCOMPARE(cs.toOdbc(QStringLiteral("FreeTDS")),
+        QCOMPARE(cs.toOdbc(QStringLiteral("FreeTDS"), {}),
                  QStringLiteral("DRIVER=FreeTDS;SERVER=db1;PORT=1500;DATABASE=Sales;UID=sa;PWD=secret;"
                                 "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=request"));
     }
@@ -44,7 +46,7 @@ private slots:
             tail);
         QCOMPARE(cs.password(), QStringLiteral("a;b\"c "));
         QCOMPARE(cs.userId(), QStringLiteral(" u "));
-        const QString odbc = cs.toOdbc(QStringLiteral("/usr/lib/libtdsodbc.so"));
+        const QString odbc = cs.toOdbc(QStringLiteral("/usr/lib/libtdsodbc.so"), {});
         QVERIFY2(odbc.contains(QStringLiteral(";PWD={a;b\"c };")), qPrintable(odbc));
         QVERIFY2(odbc.contains(QStringLiteral(";UID={ u };")), qPrintable(odbc));
     }
@@ -57,7 +59,7 @@ private slots:
             tail);
         QVERIFY(cs.integratedSecurity());
         QCOMPARE(cs.server().instance, QStringLiteral("SQL2019"));
-        const QString odbc = cs.toOdbc(QStringLiteral("FreeTDS"));
+        const QString odbc = cs.toOdbc(QStringLiteral("FreeTDS"), {});
         QCOMPARE(odbc,
                  QStringLiteral("DRIVER=FreeTDS;SERVER=srv\\SQL2019;DATABASE=master;Trusted_Connection=Yes;"
                                 "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=request"));
@@ -75,14 +77,46 @@ private slots:
         QVERIFY(!cs.contains(QStringLiteral("Password")));
     }
 
-    void databaseOverrideAndEncryption()
+    void databaseOverrideAndTheDriversConfigurationSection()
     {
-        const OledbConnectionString cs(QStringLiteral(
-            "Data Source=h;Initial Catalog=a;Use Encryption for Data=True;User ID=u;Password="));
-        const QString odbc = cs.toOdbc(QStringLiteral("FreeTDS"), QStringLiteral("b}c"));
-        QVERIFY2(odbc.contains(QStringLiteral(";DATABASE={b}c};")), qPrintable(odbc));
-        QVERIFY2(odbc.endsWith(QStringLiteral(";Encryption=require")), qPrintable(odbc));
-        QVERIFY2(odbc.contains(QStringLiteral(";PWD=;")), qPrintable(odbc));
+        const OledbConnectionString cs(
+            QStringLiteral("Data Source=h\\INST;Initial Catalog=a;User ID=u;Password="));
+        const QString odbc =
+            cs.toOdbc(QStringLiteral("FreeTDS"), {QStringLiteral("morvex7"), true}, QStringLiteral("b}c"));
+        QCOMPARE(odbc,
+                 QStringLiteral("DRIVER=FreeTDS;SERVERNAME=morvex7;DATABASE={b}c};UID=u;PWD=;TDS_Version=7.4;"
+                                "ClientCharset=UTF-8;Encryption=require"));
+    }
+
+    void encryptionMode_data()
+    {
+        QTest::addColumn<QString>("keywords");
+        QTest::addColumn<bool>("optionalSetting");
+        QTest::addColumn<db::EncryptionMode>("mode");
+        using M = db::EncryptionMode;
+        QTest::newRow("nothing said: verified") << "" << false << M::RequiredVerified;
+        QTest::newRow("encryption for data")
+            << "Use Encryption for Data=True" << false << M::RequiredVerified;
+        QTest::newRow("no encryption for data") << "Use Encryption for Data=False" << false << M::Requested;
+        QTest::newRow("ADO.NET keyword") << "Encrypt=no" << false << M::Requested;
+        QTest::newRow("the OLE DB keyword wins")
+            << "Encrypt=no;Use Encryption for Data=True" << false << M::RequiredVerified;
+        QTest::newRow("trust server certificate")
+            << "Trust Server Certificate=True" << false << M::RequiredUnverified;
+        QTest::newRow("trust, but no encryption")
+            << "Use Encryption for Data=False;TrustServerCertificate=yes" << false << M::Requested;
+        QTest::newRow("the setting makes it optional")
+            << "Use Encryption for Data=True" << true << M::Requested;
+    }
+    void encryptionMode()
+    {
+        QFETCH(QString, keywords);
+        QFETCH(bool, optionalSetting);
+        QFETCH(db::EncryptionMode, mode);
+        db::TlsOptions options;
+        options.encryptionOptional = optionalSetting;
+        const OledbConnectionString cs(QStringLiteral("Data Source=h;") + keywords);
+        QCOMPARE(cs.encryptionMode(options), mode);
     }
 
     void dataSource_data()

@@ -326,7 +326,9 @@ private Q_SLOTS:
         QVERIFY2(oledb.startsWith(QString::fromUtf8("Provider=SQLOLEDB.1;Password=\"p;a\"\"s}s{=w Ё\";")),
                  qPrintable(oledb));
         QVERIFY2(oledb.endsWith(
-                     QStringLiteral("Initial Catalog=master;Data Source=127.0.0.1,%1").arg(server.port())),
+                     QStringLiteral(
+                         "Initial Catalog=master;Data Source=127.0.0.1,%1;Use Encryption for Data=False")
+                         .arg(server.port())),
                  qPrintable(oledb));
         OdbcClient client;
         QVERIFY2(client.connect(server.odbcConnectionString(QStringLiteral("master"))),

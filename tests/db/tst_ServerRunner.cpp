@@ -109,8 +109,8 @@ private:
                     continue;
                 }
                 for (ssize_t written = 0; written < read;) {
-                    const ssize_t n =
-                        ::write(fromClient ? server : client, buffer + written, size_t(read - written));
+                    const ssize_t n = ::send(fromClient ? server : client, buffer + written,
+                                             size_t(read - written), MSG_NOSIGNAL);
                     if (n <= 0)
                         break;
                     written += n;

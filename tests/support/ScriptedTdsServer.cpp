@@ -122,6 +122,15 @@ void ScriptedTdsServer::setSilent(bool silent)
     d->state.silent = silent;
 }
 
+void ScriptedTdsServer::setEncryption(TdsEncryption encryption, const QList<TlsIdentity> &certificates)
+{
+    if (encryption != TdsEncryption::NotSupported && certificates.isEmpty())
+        qFatal("scripted TDS server: TLS needs a certificate");
+    std::lock_guard lock(d->state.mutex);
+    d->state.encryption = encryption;
+    d->state.certificates = certificates;
+}
+
 void ScriptedTdsServer::answer(const QRegularExpression &sqlPattern, const TdsReply &reply)
 {
     std::lock_guard lock(d->state.mutex);
@@ -170,6 +179,12 @@ int ScriptedTdsServer::attentionCount() const
     return d->state.attentions;
 }
 
+QList<TdsConnectionRecord> ScriptedTdsServer::connections() const
+{
+    std::lock_guard lock(d->state.mutex);
+    return d->state.connectionRecords;
+}
+
 namespace {
 
 // OLE DB form: a value holding ; or " or surrounding blanks goes in double quotes, inner quotes doubled.
@@ -203,6 +218,8 @@ QString ScriptedTdsServer::oledbConnectionString(const QString &database) const
     if (!database.isEmpty())
         text += QStringLiteral("Initial Catalog=%1;").arg(oledbValue(database));
     text += QStringLiteral("Data Source=127.0.0.1,%1").arg(d->port);
+    if (d->state.encryption == TdsEncryption::NotSupported)
+        text += QStringLiteral(";Use Encryption for Data=False");
     return text;
 }
 

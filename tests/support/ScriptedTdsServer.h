@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/TdsReply.h"
+#include "support/TestCertificates.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -38,6 +39,10 @@ public:
     void setCyrillicCollation(bool cyrillic);
     // A silent server accepts connections and reads what arrives but never answers (login time-outs).
     void setSilent(bool silent);
+    // TLS as SQL Server does it for TDS 7: PRELOGIN negotiates, the handshake travels inside PRELOGIN
+    // packets, then the session (or the login alone) runs inside TLS. Connection n presents
+    // certificates[n], the last one from there on (a certificate replaced between two connections).
+    void setEncryption(TdsEncryption encryption, const QList<TlsIdentity> &certificates = {});
 
     // The first added match wins.
     void answer(const QRegularExpression &sqlPattern, const TdsReply &reply);
@@ -52,8 +57,11 @@ public:
     // Logins that succeeded, and ATTENTION (cancel) messages received, since the server started.
     int loginCount() const;
     int attentionCount() const;
+    // Every connection accepted since the server started, in arrival order.
+    QList<TdsConnectionRecord> connections() const;
 
-    // Provider=SQLOLEDB.1;…;Data Source=127.0.0.1,<port> with the scripted credentials.
+    // Provider=SQLOLEDB.1;…;Data Source=127.0.0.1,<port> with the scripted credentials; while the
+    // server has no TLS, ";Use Encryption for Data=False" follows, since the program otherwise insists on it.
     QString oledbConnectionString(const QString &database = {}) const;
     // DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=<port>;UID=…;PWD=…;DATABASE=…;TDS_Version=7.4;ClientCharset=UTF-8
     QString odbcConnectionString(const QString &database = {}) const;

@@ -96,6 +96,30 @@ struct TdsRequest
     QList<TdsParameter> parameters; // RPC: the statement's own parameters (not the handle/text/declaration)
     QString database;               // current database when the request arrived
     bool transaction = false;       // a transaction-manager request; sql reads "BEGIN TRANSACTION" etc.
+    bool encrypted = false;         // it arrived inside TLS
+};
+
+// How the server protects connections, as SQL Server's certificate settings decide it.
+enum class TdsEncryption {
+    // No certificate: PRELOGIN answers ENCRYPT_NOT_SUP and everything travels in plain (the default).
+    NotSupported,
+    // A certificate: the whole session in TLS when the client asks for it (ENCRYPT_ON), the login
+    // alone when the client merely offers it (ENCRYPT_OFF).
+    Offered,
+    // "Force encryption": the whole session in TLS, ENCRYPT_REQ to a client that merely offers it;
+    // a client without TLS is turned away.
+    Forced,
+};
+
+// What the server saw of one client connection, in the order connections arrived.
+struct TdsConnectionRecord
+{
+    int clientEncryption = -1;     // ENCRYPTION option of the client's PRELOGIN; -1 before one arrived
+    bool handshake = false;        // a TLS handshake completed
+    bool encryptedSession = false; // the requests after the login travel inside TLS
+    bool loginReceived = false;    // a LOGIN7 arrived: the password reached the server
+    bool loginEncrypted = false;   // ... inside TLS
+    int messagesAfterHandshake = 0;
 };
 
 // Builds the reply from the request itself, for scripts that echo or count what they receive.

@@ -30,6 +30,21 @@ void TdsServerState::record(const TdsRequest &request)
     requests.append(request);
 }
 
+int TdsServerState::addConnection()
+{
+    std::lock_guard lock(mutex);
+    connectionRecords.append(TdsConnectionRecord());
+    return int(connectionRecords.size() - 1);
+}
+
+TlsIdentity TdsServerState::certificateFor(int connection) const
+{
+    std::lock_guard lock(mutex);
+    if (certificates.isEmpty())
+        return {};
+    return certificates.at(qMin(qsizetype(connection), certificates.size() - 1));
+}
+
 QString TdsServerState::knownDatabase(const QString &name) const
 {
     std::lock_guard lock(mutex);

@@ -2,6 +2,7 @@
 
 #include "support/TdsReply.h"
 #include "support/TdsTokenWriter.h"
+#include "support/TestCertificates.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -33,11 +34,18 @@ struct TdsServerState
     bool silent = false; // accept connections but never answer, for login time-out tests
     int attentions = 0;
     int connections = 0;
+    TdsEncryption encryption = TdsEncryption::NotSupported;
+    QList<TlsIdentity> certificates; // connection n presents certificates[n], the last one from there on
+    QList<TdsConnectionRecord> connectionRecords;
     int stopFd = -1; // an eventfd that turns readable when the server shuts down
 
     // The reply of the first rule whose pattern matches the request's SQL.
     std::optional<TdsReply> findReply(const TdsRequest &request) const;
     void record(const TdsRequest &request);
+    // Adds a record for a new connection and returns its index.
+    int addConnection();
+    // The certificate the connection of that index presents.
+    TlsIdentity certificateFor(int connection) const;
     // The name as listed (case-insensitively found), or empty when the database is unknown.
     QString knownDatabase(const QString &name) const;
 };

@@ -13,6 +13,10 @@ namespace testsupport::tds {
 
 namespace {
 
+namespace prelogin {
+constexpr int EncryptOff = 0, EncryptOn = 1, EncryptNotSupported = 2, EncryptRequired = 3;
+}
+
 const QString kServerName = QStringLiteral("SCRIPTED");
 constexpr qsizetype kFlushThreshold = 64 * 1024;
 constexpr quint16 kSelectCommand = 0xC1;
@@ -57,10 +61,17 @@ QString stripOutputKeyword(QString type)
 
 } // namespace
 
-TdsSession::TdsSession(int fd, TdsServerState &state) : m_state(state), m_socket(fd, state.stopFd)
+TdsSession::TdsSession(int fd, TdsServerState &state)
+    : m_state(state), m_socket(fd, state.stopFd), m_connection(state.addConnection())
 {
     std::lock_guard lock(m_state.mutex);
     m_collation = m_state.collation;
+}
+
+template <class F> void TdsSession::updateRecord(F &&change)
+{
+    std::lock_guard lock(m_state.mutex);
+    change(m_state.connectionRecords[m_connection]);
 }
 
 void TdsSession::run()
@@ -73,6 +84,8 @@ void TdsSession::run()
                 if (m_state.silent)
                     continue;
             }
+            if (m_socket.encrypted() || m_handshakeDone)
+                updateRecord([](TdsConnectionRecord &r) { ++r.messagesAfterHandshake; });
             const bool beforeLogin = message.type != packet::PreLogin && message.type != packet::Login7;
             if (beforeLogin && !m_loggedIn) {
                 qWarning("scripted TDS server: request before login (type 0x%02x)", message.type);
@@ -81,14 +94,25 @@ void TdsSession::run()
             }
             switch (message.type) {
             case packet::PreLogin:
-                preLogin();
+                if (!preLogin(message.body)) {
+                    m_socket.drop();
+                    return;
+                }
                 break;
-            case packet::Login7:
+            case packet::Login7: {
+                const bool encrypted = m_socket.encrypted();
+                updateRecord([encrypted](TdsConnectionRecord &r) {
+                    r.loginReceived = true;
+                    r.loginEncrypted = encrypted;
+                });
+                if (m_loginOnlyTls)
+                    m_socket.endTls();
                 if (!login(message.body)) {
                     m_socket.drop();
                     return;
                 }
                 break;
+            }
             case packet::SqlBatch:
                 sqlBatch(message.body);
                 break;
@@ -117,14 +141,57 @@ void TdsSession::run()
     }
 }
 
-void TdsSession::preLogin()
+bool TdsSession::preLogin(const QByteArray &body)
 {
-    // VERSION, ENCRYPTION (not supported: the client goes on without TLS), INSTOPT, THREADID, MARS (off).
-    const quint8 options[][2] = {{0x00, 6}, {0x01, 1}, {0x02, 1}, {0x03, 0}, {0x04, 1}};
+    // The client's ENCRYPTION option: 0 offers TLS, 1 asks for it, 2 has none, 3 requires it.
+    int clientEncryption = prelogin::EncryptNotSupported;
+    ByteReader options(body);
+    for (quint8 token = options.u8(); token != 0xFF; token = options.u8()) {
+        const quint16 offset = options.u16be();
+        const quint16 length = options.u16be();
+        if (token == 0x01 && length >= 1)
+            clientEncryption = quint8(ByteReader(body, offset).u8());
+    }
+    TdsEncryption serverEncryption;
+    {
+        std::lock_guard lock(m_state.mutex);
+        serverEncryption = m_state.encryption;
+    }
+    updateRecord([clientEncryption](TdsConnectionRecord &r) { r.clientEncryption = clientEncryption; });
+
+    // SQL Server's answer for each setting: without a certificate it never encrypts; with one it
+    // encrypts what the client asks for (the login alone when the client merely offers TLS), and
+    // with "force encryption" the whole session or nothing.
+    const bool clientCanTls = clientEncryption != prelogin::EncryptNotSupported;
+    quint8 answer = prelogin::EncryptNotSupported;
+    bool tls = false;
+    m_loginOnlyTls = false;
+    switch (serverEncryption) {
+    case TdsEncryption::NotSupported:
+        break;
+    case TdsEncryption::Offered:
+        if (clientEncryption == prelogin::EncryptOff) {
+            answer = prelogin::EncryptOff;
+            m_loginOnlyTls = true;
+        } else if (clientCanTls) {
+            answer = prelogin::EncryptOn;
+        }
+        tls = clientCanTls;
+        break;
+    case TdsEncryption::Forced:
+        if (!clientCanTls)
+            return false;
+        answer = clientEncryption == prelogin::EncryptOff ? prelogin::EncryptRequired : prelogin::EncryptOn;
+        tls = true;
+        break;
+    }
+
+    // VERSION, ENCRYPTION, INSTOPT, THREADID, MARS (off).
+    const quint8 layout[][2] = {{0x00, 6}, {0x01, 1}, {0x02, 1}, {0x03, 0}, {0x04, 1}};
     QByteArray &out = m_socket.out();
     ByteWriter w(out);
-    quint16 offset = quint16(std::size(options) * 5 + 1);
-    for (const auto &option : options) {
+    quint16 offset = quint16(std::size(layout) * 5 + 1);
+    for (const auto &option : layout) {
         w.u8(option[0]);
         w.u16be(offset);
         w.u16be(option[1]);
@@ -135,10 +202,22 @@ void TdsSession::preLogin()
     w.u8(0);
     w.u16be(1000);
     w.u16be(0);
-    w.u8(0x02); // ENCRYPT_NOT_SUP
+    w.u8(answer);
     w.u8(0x00);
     w.u8(0x00);
     m_socket.flush(true);
+    if (!tls)
+        return true;
+
+    if (!m_socket.startTls(m_state.certificateFor(m_connection)))
+        return false; // the client refused the certificate
+    m_handshakeDone = true;
+    const bool wholeSession = !m_loginOnlyTls;
+    updateRecord([wholeSession](TdsConnectionRecord &r) {
+        r.handshake = true;
+        r.encryptedSession = wholeSession;
+    });
+    return true;
 }
 
 bool TdsSession::login(const QByteArray &body)
@@ -229,6 +308,7 @@ void TdsSession::sqlBatch(const QByteArray &body)
     TdsRequest request;
     request.sql = text;
     request.database = m_database;
+    request.encrypted = m_socket.encrypted();
     m_state.record(request);
 
     static const QRegularExpression use(QStringLiteral(R"(^\s*use\s+(\[(?:[^\]]|\]\])+\]|[^\s;\[\]]+)\s*;?)"),
@@ -272,6 +352,7 @@ void TdsSession::rpc(const QByteArray &body)
         request.rpc = true;
         request.procedure = call.procedure;
         request.database = m_database;
+        request.encrypted = m_socket.encrypted();
         QList<RpcParameter> values = call.parameters;
         QString declarations;
         int returnHandle = -1;
@@ -355,6 +436,7 @@ void TdsSession::transaction(const QByteArray &body)
     TdsRequest request;
     request.transaction = true;
     request.database = m_database;
+    request.encrypted = m_socket.encrypted();
     auto descriptor = [](quint64 id) {
         QByteArray bytes;
         ByteWriter(bytes).u64(id);

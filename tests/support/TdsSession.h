@@ -26,7 +26,9 @@ private:
         QString declarations;
     };
 
-    void preLogin();
+    // False when the connection must end: a client without TLS at a server that forces it, or a
+    // client that broke the TLS handshake off.
+    bool preLogin(const QByteArray &body);
     bool login(const QByteArray &body);
     void sqlBatch(const QByteArray &body);
     void rpc(const QByteArray &body);
@@ -40,9 +42,13 @@ private:
     void finishWithAttention();
     void useDatabase(const QString &name, bool *failed);
     TdsReply replyFor(const TdsRequest &request);
+    template <class F> void updateRecord(F &&change);
 
     TdsServerState &m_state;
     TdsSocket m_socket;
+    int m_connection; // index of this connection's record
+    bool m_handshakeDone = false;
+    bool m_loginOnlyTls = false;
     Collation m_collation;
     QString m_database;
     QString m_loginDatabase;

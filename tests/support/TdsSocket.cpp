@@ -1,9 +1,12 @@
 #include "support/TdsSocket.h"
 
+#include "support/TdsTlsChannel.h"
+
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace testsupport::tds {
 
@@ -16,7 +19,11 @@ quint16 packetLength(const QByteArray &in)
 }
 } // namespace
 
-bool TdsSocket::fill(int timeoutMs)
+TdsSocket::TdsSocket(int fd, int stopFd) : m_fd(fd), m_stopFd(stopFd) {}
+
+TdsSocket::~TdsSocket() = default;
+
+bool TdsSocket::readable(int timeoutMs)
 {
     pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
     int ready;
@@ -25,9 +32,20 @@ bool TdsSocket::fill(int timeoutMs)
     } while (ready < 0 && errno == EINTR);
     if (ready < 0 || (fds[1].revents & POLLIN))
         throw TdsConnectionClosed();
-    if (ready == 0)
-        return false;
+    return ready > 0;
+}
+
+bool TdsSocket::fill(int timeoutMs)
+{
     char buffer[65536];
+    if (m_tls) {
+        if (!m_tls->hasPending() && !readable(timeoutMs))
+            return false;
+        m_in.append(buffer, m_tls->receive(buffer, sizeof buffer));
+        return true;
+    }
+    if (!readable(timeoutMs))
+        return false;
     ssize_t n;
     do {
         n = ::recv(m_fd, buffer, sizeof buffer, 0);
@@ -121,6 +139,10 @@ bool TdsSocket::waitForAttention(int milliseconds)
 
 void TdsSocket::sendAll(const char *data, qsizetype size)
 {
+    if (m_tls) {
+        m_tls->send(data, size);
+        return;
+    }
     while (size > 0) {
         const ssize_t n = ::send(m_fd, data, size_t(size), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
@@ -163,6 +185,49 @@ void TdsSocket::flush(bool final)
 void TdsSocket::drop()
 {
     ::shutdown(m_fd, SHUT_RDWR);
+}
+
+bool TdsSocket::startTls(const TlsIdentity &identity)
+{
+    auto channel = std::make_unique<TdsTlsChannel>(m_fd, m_stopFd, identity);
+    const auto read = [this] {
+        quint8 type = 0, status = 0;
+        QByteArray payload;
+        while (!takePacket(&type, &status, &payload))
+            fill(-1);
+        return payload;
+    };
+    // SQL Server sends its side of the handshake in packets of the PRELOGIN type.
+    const auto write = [this](const QByteArray &bytes) {
+        const qsizetype payloadMax = m_packetSize - kHeader;
+        QByteArray wire;
+        for (qsizetype at = 0; at < bytes.size(); at += payloadMax) {
+            const qsizetype n = qMin(payloadMax, bytes.size() - at);
+            const quint16 length = quint16(n + kHeader);
+            const bool last = at + n == bytes.size();
+            const char header[kHeader] = {char(packet::PreLogin),
+                                          char(last ? packet::EndOfMessage : 0),
+                                          char(length >> 8),
+                                          char(length & 0xFF),
+                                          0,
+                                          0,
+                                          char(m_packetId++),
+                                          0};
+            wire.append(header, kHeader);
+            wire.append(bytes.constData() + at, n);
+        }
+        sendAll(wire.constData(), wire.size());
+    };
+    if (!channel->handshake(read, write))
+        return false;
+    channel->feedCiphertext(std::exchange(m_in, QByteArray()));
+    m_tls = std::move(channel);
+    return true;
+}
+
+void TdsSocket::endTls()
+{
+    m_tls.reset();
 }
 
 } // namespace testsupport::tds

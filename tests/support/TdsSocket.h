@@ -2,9 +2,16 @@
 
 #include <QByteArray>
 
+#include <memory>
 #include <stdexcept>
 
+namespace testsupport {
+struct TlsIdentity;
+}
+
 namespace testsupport::tds {
+
+class TdsTlsChannel;
 
 // The peer went away, or the server is shutting down: the session ends quietly.
 class TdsConnectionClosed : public std::runtime_error
@@ -31,7 +38,8 @@ struct TdsMessage
 class TdsSocket
 {
 public:
-    TdsSocket(int fd, int stopFd) : m_fd(fd), m_stopFd(stopFd) {}
+    TdsSocket(int fd, int stopFd);
+    ~TdsSocket();
 
     // Blocks until a whole message arrived. Throws TdsConnectionClosed.
     TdsMessage readMessage();
@@ -52,9 +60,17 @@ public:
     // Ends the connection the hard way, for a scripted drop.
     void drop();
 
+    // The TLS handshake inside PRELOGIN packets; afterwards every byte in both directions goes
+    // through TLS until endTls(). False when the client broke the handshake off.
+    bool startTls(const TlsIdentity &identity);
+    // Plain bytes again, after a login that alone was encrypted.
+    void endTls();
+    bool encrypted() const { return m_tls != nullptr; }
+
 private:
     // Reads available bytes; blocks up to timeout (-1 forever). Returns false on time-out.
     bool fill(int timeoutMs);
+    bool readable(int timeoutMs);
     bool takePacket(quint8 *type, quint8 *status, QByteArray *payload);
     bool attentionQueued();
     void sendAll(const char *data, qsizetype size);
@@ -66,6 +82,7 @@ private:
     QByteArray m_in;
     QByteArray m_out;
     qsizetype m_outStart = 0;
+    std::unique_ptr<TdsTlsChannel> m_tls;
 };
 
 } // namespace testsupport::tds

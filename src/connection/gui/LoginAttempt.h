@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/TlsOptions.h"
+
 #include <QString>
 
 #include <memory>
@@ -20,6 +22,7 @@ namespace connection {
 // ODBC cannot interrupt a login, which the login time-out bounds: "Прервать" or Esc abandon the
 // attempt instead. This then throws db::CancelledError at once; the attempt's connection is
 // closed and discarded when the login returns. Login failures throw db::ConnectionError.
-std::shared_ptr<db::Connection> OpenBeside(app::MainWindow &window, const QString &connectionString);
+std::shared_ptr<db::Connection> OpenBeside(app::MainWindow &window, const QString &connectionString,
+                                           const db::TlsOptions &tls);
 
 } // namespace connection

@@ -11,8 +11,10 @@
 #include "app/gui/Dialogs.h"
 #include "app/gui/FormTranslation.h"
 #include "app/gui/MainWindow.h"
+#include "connection/gui/CertificateTrustBox.h"
 #include "connection/gui/ConnectionSetup.h"
 #include "connection/gui/LoginAttempt.h"
+#include "db/CertificateError.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
 
@@ -83,6 +85,8 @@ LoginDialog::LoginDialog(QWidget *parent)
     layout->addWidget(CheckBox1);
     CheckBox2 = named(new QCheckBox(text("Авторизация Windows"), this), "CheckBox2");
     layout->addWidget(CheckBox2);
+    CheckBox3 = named(new CertificateTrustBox(this), "CheckBox3");
+    layout->addWidget(CheckBox3);
     layout->addSpacing(6);
 
     auto *buttons = new QHBoxLayout;
@@ -117,13 +121,15 @@ LoginDialog::~LoginDialog() = default;
 
 LoginFields LoginDialog::fields() const
 {
-    return {Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text(), CheckBox2->isChecked()};
+    return {Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text(), CheckBox2->isChecked(),
+            m_encryptData, m_trustServerCertificate};
 }
 
 app::LoginSettings LoginDialog::loginSettings() const
 {
     return {Edit1->text(), Edit2->text(), CheckBox2->isChecked(),
-            Edit3->text(), Edit4->text(), m_passwordUnknown};
+            Edit3->text(), Edit4->text(), m_passwordUnknown,
+            m_encryptData, m_trustServerCertificate};
 }
 
 void LoginDialog::setFields(const app::LoginSettings &settings)
@@ -134,7 +140,18 @@ void LoginDialog::setFields(const app::LoginSettings &settings)
     Edit3->setText(settings.login);
     Edit4->setText(settings.password);
     m_passwordUnknown = settings.passwordUnknown;
+    m_encryptData = settings.encryptData;
+    m_trustServerCertificate = settings.trustServerCertificate;
     UpdateAuthControls();
+}
+
+void LoginDialog::offerCertificateTrust(const db::DatabaseError &error)
+{
+    const auto *refusal = dynamic_cast<const db::CertificateError *>(&error);
+    if (!refusal)
+        return;
+    CheckBox3->offer(Edit1->text(), *refusal);
+    setFixedSize(QSize(244, 315).expandedTo(sizeHint()));
 }
 
 void LoginDialog::UpdateAuthControls()
@@ -228,10 +245,17 @@ void LoginDialog::FormShow()
     }
     try {
         createMainWindow();
-        const auto opened = OpenBeside(*m_mainWindow, BuildConnectionString(fields()));
+        const auto opened = OpenBeside(*m_mainWindow, BuildConnectionString(fields()),
+                                       CheckBox3->tlsOptionsFor(Edit1->text()));
         m_mainWindow->connection().swap(*opened);
     } catch (const db::CancelledError &) {
         // The user abandoned the login: the dialog waits for another try, without a message.
+        app::shellState().ReloginMode = true;
+        waitForInput();
+        return;
+    } catch (const db::CertificateError &error) {
+        offerCertificateTrust(error);
+        app::Dialogs::error(this, error.message());
         app::shellState().ReloginMode = true;
         waitForInput();
         return;
@@ -278,13 +302,14 @@ void LoginDialog::Button1Click()
         // with the server it had.
         std::shared_ptr<db::Connection> candidate;
         try {
-            candidate = OpenBeside(*m_mainWindow, connectionString);
+            candidate = OpenBeside(*m_mainWindow, connectionString, CheckBox3->tlsOptionsFor(Edit1->text()));
         } catch (const db::CancelledError &) {
             // Abandoned by the user: no message, the dialog is usable at once.
             app::shellState().ReloginMode = true;
             waitForInput();
             return;
         } catch (const db::DatabaseError &error) {
+            offerCertificateTrust(error);
             app::Dialogs::error(this, QStringLiteral("Authorization error") + error.className() +
                                           QStringLiteral("\r\nError: ") + error.message());
             // The dialog keeps what was typed and waits for a correction; Отмена returns to the
@@ -294,8 +319,19 @@ void LoginDialog::Button1Click()
             return;
         }
         m_mainWindow->connection().swap(*candidate);
+        rememberTrustedCertificate();
     }
     SetUpConnection(*m_mainWindow, *this, SetUpVariant::Login);
+}
+
+void LoginDialog::rememberTrustedCertificate()
+{
+    try {
+        CheckBox3->loggedIn(Edit1->text());
+    } catch (...) {
+        // The login stands; only remembering the certificate failed, and the next login asks again.
+        app::ShowCommandError(this, std::current_exception());
+    }
 }
 
 void LoginDialog::Button2Click()

@@ -15,7 +15,13 @@ namespace app {
 class MainWindow;
 }
 
+namespace db {
+class DatabaseError;
+}
+
 namespace connection {
+
+class CertificateTrustBox;
 
 // TForm1 "Вход на SQL-сервер ": the login dialog. It is the first window of the program: when it
 // is shown for the first time it reads the saved login, creates the main window and logs in (or,
@@ -50,6 +56,12 @@ public:
     // Hides the dialog after a login; it stays alive.
     void makeTransparent();
 
+    // "Доверять сертификату этого сервера": offered after a certificate refusal, used by every
+    // login with the dialog's fields (the dialog's own and a server profile's).
+    CertificateTrustBox *certificateTrustBox() const { return CheckBox3; }
+    // After a failed login: offers to trust the server's certificate when that was the failure.
+    void offerCertificateTrust(const db::DatabaseError &error);
+
     void setVisible(bool visible) override;
     void reject() override;
 
@@ -62,6 +74,8 @@ private:
     void createMainWindow();
     // Shows the dialog in front, active, for the user to type.
     void waitForInput();
+    // After a login: keeps the certificate the trust box vouched for.
+    void rememberTrustedCertificate();
 
     QLineEdit *Edit1;
     QLineEdit *Edit2;
@@ -72,10 +86,14 @@ private:
     QLabel *Label7;
     QCheckBox *CheckBox1;
     QCheckBox *CheckBox2;
+    CertificateTrustBox *CheckBox3;
     std::unique_ptr<app::MainWindow> m_mainWindow;
     bool m_shownOnce = false;
     // The saved password could not be read; see LoginSettings::passwordUnknown.
     bool m_passwordUnknown = false;
+    // The encryption keywords of the saved settings; the dialog shows no control for them.
+    bool m_encryptData = true;
+    bool m_trustServerCertificate = false;
 };
 
 } // namespace connection

@@ -5,6 +5,7 @@
 #include "app/gui/CommandRunner.h"
 #include "app/gui/Dialogs.h"
 #include "connection/ServerProfiles.h"
+#include "connection/gui/CertificateTrustBox.h"
 #include "connection/gui/ConnectionSetup.h"
 #include "connection/gui/LoginAttempt.h"
 #include "connection/gui/LoginDialog.h"
@@ -127,15 +128,17 @@ void ServerCommands::Morvex1Click(QAction *item)
         return;
     }
     db::Connection &connection = window().connection();
+    const db::TlsOptions tls = dialog->certificateTrustBox()->tlsOptionsFor(dialog->fields().server);
     // The profile's server is logged into on the worker; as before, a login that fails (or that
     // the user abandons) leaves the connection closed and aimed at the profile's server.
     const auto aimAtProfile = [&] {
         connection.close();
         connection.setConnectionString(connectionString);
+        connection.setTlsOptions(tls);
         app::shellState().ReloginMode = true;
     };
     try {
-        const auto opened = OpenBeside(window(), connectionString);
+        const auto opened = OpenBeside(window(), connectionString, tls);
         connection.swap(*opened);
     } catch (const db::CancelledError &) {
         aimAtProfile();
@@ -143,6 +146,8 @@ void ServerCommands::Morvex1Click(QAction *item)
         return;
     } catch (const db::DatabaseError &error) {
         aimAtProfile();
+        // A refused certificate can be trusted in the login dialog, which "Сменить сервер" shows.
+        dialog->offerCertificateTrust(error);
         app::Dialogs::error(&window(), error.message());
         return;
     }

@@ -11,13 +11,16 @@
 #include "support/ScriptedTdsServer.h"
 #include "support/SilentSecretStore.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/TestCertificates.h"
 
 #include <QDir>
 
 #include <map>
 
 // Shared set-up of the login and profile tests: a temporary program folder, a scripted server
-// with two databases, two linked MySQL servers and a version, and scripted dialogs.
+// with two databases, two linked MySQL servers and a version, and scripted dialogs. Logins are
+// encrypted and verified as in the field: the server presents a certificate of a test authority,
+// which the settings name as the company's (CAFile).
 struct ConnectionFixture
 {
     // Passwords go to the settings files in their scrambled form, as on a machine without a
@@ -37,6 +40,12 @@ struct ConnectionFixture
     app::ScriptedDialogs dialogs;
     QString previousDirectory = QDir::currentPath();
 
+    static const testsupport::TestCertificates &certificates()
+    {
+        static const testsupport::TestCertificates made;
+        return made;
+    }
+
     ConnectionFixture()
     {
         app::shellState() = {};
@@ -54,6 +63,9 @@ struct ConnectionFixture
                       testsupport::TdsReply().resultSet(
                           {{QStringLiteral("v"), testsupport::TdsType::NVarChar, 400}},
                           {{QStringLiteral("SRV1 Microsoft SQL Server 2019 (RTM)\n\tCopyright (C) 2019")}}));
+        server.setEncryption(testsupport::TdsEncryption::Offered, {certificates().valid()});
+        app::IniFile(settingsPath()).writeString(QStringLiteral("Security"), QStringLiteral("CAFile"),
+                                                 certificates().authorityFile());
     }
 
     ~ConnectionFixture()

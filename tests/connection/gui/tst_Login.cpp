@@ -422,6 +422,71 @@ private slots:
                  QStringLiteral("Sales"));
     }
 
+    // A server whose certificate cannot be verified: the login stops, before any password is sent,
+    // with the reason and the fingerprint, and the dialog offers to trust that certificate.
+    // Trusted, the login goes through and the certificate is remembered for the server; a later
+    // change of certificate is refused again.
+    void unverifiableCertificateCanBeTrusted()
+    {
+        ConnectionFixture f;
+        const testsupport::TlsIdentity selfSigned = ConnectionFixture::certificates().selfSigned();
+        f.server.setEncryption(testsupport::TdsEncryption::Offered, {selfSigned});
+        f.writeSettings();
+        LoginDialog dialog;
+        dialog.show();
+        auto *trust = dialog.findChild<QCheckBox *>(QStringLiteral("CheckBox3"));
+        QVERIFY(trust);
+        QCOMPARE(trust->text(), QString::fromUtf8("Доверять сертификату этого сервера"));
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        QVERIFY2(f.dialogs.messages().first().contains(selfSigned.sha256()) &&
+                     f.dialogs.messages().first().contains(QString::fromUtf8("неизвестным центром")),
+                 qPrintable(f.dialogs.messages().first()));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(app::shellState().ReloginMode);
+        QVERIFY(trust->isVisible());
+        QVERIFY(!trust->isChecked());
+
+        // Войти without the box is refused the same way.
+        f.dialogs.clear();
+        dialog.Button1Click();
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        QVERIFY2(f.dialogs.messages().first().startsWith(QStringLiteral("Authorization errorCertificateError\r\n")),
+                 qPrintable(f.dialogs.messages().first()));
+        QCOMPARE(f.server.loginCount(), 0);
+        for (const testsupport::TdsConnectionRecord &connection : f.server.connections())
+            QVERIFY(!connection.loginReceived);
+
+        trust->setChecked(true);
+        f.dialogs.clear();
+        dialog.Button1Click();
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
+        app::MainWindow *window = dialog.mainWindow();
+        QVERIFY(window->connection().isOpen());
+        QVERIFY(f.server.requests().last().encrypted);
+        QVERIFY(!trust->isVisible());
+        QCOMPARE(app::IniFile(f.settingsPath()).readString(QStringLiteral("TrustedCertificates"), f.serverName()),
+                 selfSigned.sha256());
+
+        // Remembered: the next login needs no box.
+        window->action(QStringLiteral("N8"))->trigger();
+        dialog.Button1Click();
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
+        QCOMPARE(f.server.loginCount(), 2);
+
+        // The server's certificate is replaced: refused again, and the working connection is kept.
+        const testsupport::TlsIdentity replacement = ConnectionFixture::certificates().anotherSelfSigned();
+        f.server.setEncryption(testsupport::TdsEncryption::Offered, {replacement});
+        window->action(QStringLiteral("N8"))->trigger();
+        dialog.Button1Click();
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        QVERIFY2(f.dialogs.messages().first().contains(replacement.sha256()) &&
+                     f.dialogs.messages().first().contains(QString::fromUtf8("сменился")),
+                 qPrintable(f.dialogs.messages().first()));
+        QVERIFY(trust->isVisible());
+        QCOMPARE(f.server.loginCount(), 2);
+        QVERIFY(window->connection().isOpen());
+    }
+
     void changeServerThenCancelKeepsTheConnection()
     {
         ConnectionFixture f;

@@ -245,6 +245,51 @@ private slots:
         QVERIFY(!window->connection().isOpen());
     }
 
+    // A profile may turn encryption off for its server (UseEncryptionForData=0), as the connection
+    // string's "Use Encryption for Data=False"; saving keeps what the profile said.
+    void profilesKeepTheEncryptionKeywords()
+    {
+        ConnectionFixture f;
+        f.writeSettings();
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        QVERIFY(window->connection().isOpen());
+        // The server is now one that cannot do TLS.
+        f.server.setEncryption(testsupport::TdsEncryption::NotSupported);
+        app::LoginSettings old{f.serverName(), QStringLiteral("Sales"), false, QStringLiteral("sa"),
+                               QStringLiteral("secret")};
+        old.encryptData = false;
+        connection::WriteServerProfile(QStringLiteral("Old"), QString(), old, QString());
+        connection::WriteServerProfile(QStringLiteral("Default"), QString(),
+                                       {f.serverName(), QStringLiteral("Sales"), false, QStringLiteral("sa"),
+                                        QStringLiteral("secret")},
+                                       QString());
+        const app::IniFile defaults(f.folder.filePath(QStringLiteral("Morvex_Default.ini")));
+        QVERIFY(!defaults.keyExists(QStringLiteral("Server"), QStringLiteral("UseEncryptionForData")));
+        QVERIFY(!defaults.keyExists(QStringLiteral("Server"), QStringLiteral("TrustServerCertificate")));
+        window->findChild<connection::ServerCommands *>()->AddProfileItems();
+
+        f.dialogs.clear();
+        profileItem(window, QStringLiteral("Default"))->trigger();
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        QVERIFY2(f.dialogs.messages().first().contains(QString::fromUtf8("не поддерживает шифрование")),
+                 qPrintable(f.dialogs.messages().first()));
+
+        f.dialogs.clear();
+        profileItem(window, QStringLiteral("Old"))->trigger();
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
+        QVERIFY(window->connection().isOpen());
+        QVERIFY(window->connection().connectionString().contains(QStringLiteral("Use Encryption for Data=False")));
+        QVERIFY(!f.server.connections().last().loginEncrypted);
+
+        f.dialogs.queueDialog(typeName(QStringLiteral("Copy")));
+        window->action(QStringLiteral("N80"))->trigger();
+        QCOMPARE(app::IniFile(f.folder.filePath(QStringLiteral("Morvex_Copy.ini")))
+                     .readString(QStringLiteral("Server"), QStringLiteral("UseEncryptionForData")),
+                 QStringLiteral("0"));
+    }
+
     void saveDialogGivesTheNameOnlyOnSave()
     {
         ConnectionFixture f;

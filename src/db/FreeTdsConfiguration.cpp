@@ -1,0 +1,142 @@
+#include "db/FreeTdsConfiguration.h"
+
+#include "app/Translation.h"
+#include "db/DatabaseError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace db {
+
+namespace {
+
+// FreeTDS reads a value up to ";" or "#" and a line of at most 255 characters, so every value is
+// checked before it is written.
+bool fitsConfiguration(const QString &value, const QRegularExpression &allowed)
+{
+    return !value.isEmpty() && value.size() < 200 && allowed.match(value).hasMatch();
+}
+
+// Written beside and renamed over the old file, so that a driver reading it on another thread sees
+// the old or the new text, never half of one. Not synced to disk: the file lives only as long as
+// the process, and a login waiting for the disk would be slower for nothing.
+void replace(const QString &path, const QByteArray &bytes)
+{
+    const QString temporary = path + QStringLiteral(".new");
+    QFile out(temporary);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() ||
+        !out.flush() ||
+        std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+        throw ConnectionError(
+            app::Translate(QStringLiteral("Не удаётся записать настройки драйвера FreeTDS %1")).arg(path));
+}
+
+struct State
+{
+    QMutex mutex;
+    std::unique_ptr<QTemporaryDir> dir;
+    QMap<int, QByteArray> sections;
+    int next = 1;
+
+    QString folder()
+    {
+        if (!dir) {
+            dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/morvex-tds-XXXXXX"));
+            static const QRegularExpression safePath(QStringLiteral(R"(^[^;#\s]+$)"));
+            if (!dir->isValid() || !fitsConfiguration(dir->path(), safePath))
+                throw ConnectionError(
+                    app::Translate(QStringLiteral("Не удаётся создать настройки драйвера FreeTDS в папке %1"))
+                        .arg(QDir::tempPath()));
+        }
+        return dir->path();
+    }
+
+    QString file() { return folder() + QStringLiteral("/freetds.conf"); }
+    QString authorityFile(int id) { return folder() + QStringLiteral("/ca%1.pem").arg(id); }
+
+    void write()
+    {
+        QByteArray text;
+        for (const QByteArray &section : std::as_const(sections))
+            text += section;
+        replace(file(), text);
+        const QByteArray path = QFile::encodeName(file());
+        if (qgetenv("FREETDSCONF") != path)
+            qputenv("FREETDSCONF", path);
+    }
+};
+
+State &state()
+{
+    static State instance;
+    return instance;
+}
+
+} // namespace
+
+FreeTdsConfiguration::Section::~Section()
+{
+    State &s = state();
+    QMutexLocker lock(&s.mutex);
+    const int id = m_name.mid(QStringLiteral("morvex").size()).toInt();
+    s.sections.remove(id);
+    QFile::remove(s.authorityFile(id));
+    try {
+        s.write();
+    } catch (const ConnectionError &) {
+        // A section left behind names a server and its checks, nothing secret, and no later
+        // connection uses its name again.
+    }
+}
+
+QString FreeTdsConfiguration::filePath()
+{
+    State &s = state();
+    QMutexLocker lock(&s.mutex);
+    return s.file();
+}
+
+std::unique_ptr<FreeTdsConfiguration::Section> FreeTdsConfiguration::add(const Settings &settings)
+{
+    static const QRegularExpression hostName(QStringLiteral(R"(^[A-Za-z0-9._:\-]+$)"));
+    static const QRegularExpression instanceName(QStringLiteral(R"(^[A-Za-z0-9_$\-]+$)"));
+    const ServerAddress &address = settings.address;
+    if (!fitsConfiguration(address.host, hostName) ||
+        (!address.instance.isEmpty() && !fitsConfiguration(address.instance, instanceName)))
+        throw ConnectionError(
+            app::Translate(QStringLiteral("Недопустимое имя сервера: %1")).arg(address.displayText()));
+
+    State &s = state();
+    QMutexLocker lock(&s.mutex);
+    const int id = s.next++;
+    const QString name = QStringLiteral("morvex%1").arg(id);
+    QString authorities = QStringLiteral("system");
+    if (!settings.authorities.isEmpty()) {
+        authorities = s.authorityFile(id);
+        replace(authorities, settings.authorities);
+    }
+    QString text = QStringLiteral("[%1]\n\thost = %2\n").arg(name, address.host);
+    if (!address.instance.isEmpty())
+        text += QStringLiteral("\tinstance = %1\n").arg(address.instance);
+    else
+        text += QStringLiteral("\tport = %1\n").arg(address.port > 0 ? address.port : 1433);
+    text += QStringLiteral("\tencryption = require\n\tca file = %1\n\tcheck certificate hostname = %2\n")
+                .arg(authorities, settings.checkHostName ? QStringLiteral("yes") : QStringLiteral("no"));
+    s.sections.insert(id, QFile::encodeName(text));
+    try {
+        s.write();
+    } catch (const ConnectionError &) {
+        s.sections.remove(id);
+        QFile::remove(s.authorityFile(id));
+        throw;
+    }
+    return std::unique_ptr<Section>(new Section(name));
+}
+
+} // namespace db
