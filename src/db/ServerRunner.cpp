@@ -9,6 +9,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace db {
 
@@ -120,7 +121,25 @@ ServerRunner::~ServerRunner()
 
 void ServerRunner::post(std::function<void()> f)
 {
-    QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+    {
+        const std::lock_guard lock(m_postedMutex);
+        m_posted.push_back(std::move(f));
+    }
+    // Called by name, the queued call carries no object of ours across the threads: the functions
+    // travel through the queue above, under its lock. (A functor handed to invokeMethod is shared
+    // between the threads through a reference count inside Qt, which thread checkers cannot see.)
+    QMetaObject::invokeMethod(this, "runPosted", Qt::QueuedConnection);
+}
+
+void ServerRunner::runPosted()
+{
+    std::vector<std::function<void()>> due;
+    {
+        const std::lock_guard lock(m_postedMutex);
+        due.swap(m_posted);
+    }
+    for (const std::function<void()> &f : due)
+        f();
 }
 
 void ServerRunner::runRequest(std::function<void()> job, bool abandonable)
@@ -153,7 +172,7 @@ void ServerRunner::runRequest(std::function<void()> job, bool abandonable)
         request->done = true;
         request->finished.notify_all();
         if (request->loop)
-            QMetaObject::invokeMethod(request->loop, &QEventLoop::quit, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(request->loop, "quit", Qt::QueuedConnection); // by name, as in post()
     });
     loop.exec();
 

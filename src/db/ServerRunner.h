@@ -6,10 +6,12 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 class QEventLoop;
 
@@ -85,6 +87,9 @@ signals:
     void requestStarted();
     void requestFinished();
 
+private slots:
+    void runPosted();
+
 private:
     struct Request;
     class Worker;
@@ -101,6 +106,8 @@ private:
     int m_stallTimeout = 10000;
     QElapsedTimer m_sinceCancel;
     QTimer m_recancel;
+    std::mutex m_postedMutex;
+    std::vector<std::function<void()>> m_posted; // by post(), not yet run
 };
 
 template <class F> auto ServerRunner::run(F &&work)
