@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 using db::ColumnStore;
@@ -331,6 +333,38 @@ private slots:
         copy.sort(QStringLiteral("rows DESC"));
         QCOMPARE(original.value(0, 0).toString(), QStringLiteral("beta"));
         QCOMPARE(copy.value(0, 1).toInt(), 10);
+    }
+
+    // Tens of megabytes of text, written whole and in pieces as the fetch does, move from the heap
+    // into mapped blocks and grow many times (with their pages mapped ahead of the writes): every
+    // value comes back as written, also after the final shrink.
+    void largeTextColumnKeepsEveryValue()
+    {
+        ColumnStore store(ColumnStore::Kind::Text);
+        const auto valueOf = [](int row) {
+            return QStringLiteral("value %1 ").arg(row) + QString(row % 193, QChar(u'a' + row % 26));
+        };
+        constexpr int rows = 150000;
+        for (int row = 0; row < rows; ++row) {
+            const QString value = valueOf(row);
+            if (row % 2 == 0) {
+                store.appendText(reinterpret_cast<const char16_t *>(value.utf16()), value.size());
+                continue;
+            }
+            const qsizetype half = value.size() / 2;
+            std::memcpy(store.reserveText(half + 40), value.utf16(), size_t(half) * sizeof(char16_t));
+            store.commitText(half);
+            std::memcpy(store.reserveText(value.size()), value.utf16() + half,
+                        size_t(value.size() - half) * sizeof(char16_t));
+            store.commitText(value.size() - half);
+            store.finishText();
+        }
+        store.squeeze();
+        QVERIFY(store.textBytes() > 20 * 1024 * 1024);
+        for (int row = 0; row < rows; ++row) {
+            if (store.text(row) != valueOf(row))
+                QFAIL(qPrintable(QStringLiteral("row %1: %2").arg(row).arg(store.text(row).toString())));
+        }
     }
 
     void modelShowsSortedRows()
