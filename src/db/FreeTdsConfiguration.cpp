@@ -95,6 +95,13 @@ FreeTdsConfiguration::Section::~Section()
     }
 }
 
+void FreeTdsConfiguration::prepare()
+{
+    State &s = state();
+    QMutexLocker lock(&s.mutex);
+    s.write();
+}
+
 QString FreeTdsConfiguration::filePath()
 {
     State &s = state();

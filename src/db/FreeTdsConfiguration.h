@@ -44,8 +44,15 @@ public:
     // Adds a section requiring encryption with the given checks. Throws ConnectionError when the
     // server's name cannot be written into the file or the file cannot be written.
     static std::unique_ptr<Section> add(const Settings &settings);
-    // Where the file lives; FREETDSCONF names it once the first section was added.
+    // Where the file lives; FREETDSCONF names it once the first section was added, or prepare()
+    // ran.
     static QString filePath();
+
+    // Writes the (empty) file and points FREETDSCONF at it. Called once at start-up, before any
+    // other thread exists: changing the environment while another thread reads it is not safe, and
+    // logins run on worker threads. Throws ConnectionError when the file cannot be written; the
+    // first verified login then tries again and reports it.
+    static void prepare();
 };
 
 } // namespace db

@@ -3,6 +3,8 @@
 #include "app/gui/CommandRunner.h"
 #include "app/gui/MainWindow.h"
 #include "connection/gui/LoginDialog.h"
+#include "db/DatabaseError.h"
+#include "db/FreeTdsConfiguration.h"
 
 #include <QProxyStyle>
 
@@ -40,6 +42,11 @@ bool Application::notify(QObject *receiver, QEvent *event)
 
 int runApplication(int argc, char *argv[])
 {
+    try {
+        db::FreeTdsConfiguration::prepare();
+    } catch (const db::ConnectionError &) {
+        // Reported by the first login that verifies its server.
+    }
     Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvex"));
     QApplication::setApplicationDisplayName(QStringLiteral("Database searching system"));
