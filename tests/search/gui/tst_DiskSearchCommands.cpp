@@ -207,7 +207,8 @@ private Q_SLOTS:
         QCOMPARE(dialogs->messages().size(), 1);
         QVERIFY2(dialogs->messages().first().contains(scripts() + QStringLiteral("/broken.sql")),
                  qPrintable(dialogs->messages().first()));
-        QVERIFY(!QGuiApplication::overrideCursor());
+        // The busy cursor of a step that ran long ends at the next turn of the event loop.
+        QTRY_VERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(window->widget<QProgressBar>(QStringLiteral("ProgressBar1"))->isHidden());
         QCOMPARE(grid()->model()->rowCount(), 1);
         QCOMPARE(window->statusText(0), QStringLiteral("Найдено объектов: 1"));

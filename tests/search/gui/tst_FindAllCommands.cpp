@@ -163,7 +163,8 @@ private Q_SLOTS:
         QCOMPARE(dialogs->messages().size(), 1);
         QVERIFY2(dialogs->messages().first().contains(QLatin1String("would be truncated")),
                  qPrintable(dialogs->messages().first()));
-        QVERIFY(!QGuiApplication::overrideCursor());
+        // The busy cursor of a step that ran long ends at the next turn of the event loop.
+        QTRY_VERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(window->widget<QProgressBar>(QStringLiteral("ProgressBar1"))->isHidden());
         QCOMPARE(grid()->model()->rowCount(), 1);
         QVERIFY(requestsContaining(QStringLiteral("select db, convert(varchar,crdate,104)")).isEmpty());
