@@ -2,6 +2,7 @@
 #include "app/gui/RadioGroup.h"
 #include "app/gui/ScriptedDialogs.h"
 #include "db/Connection.h"
+#include "db/ServerRunner.h"
 #include "support/LinkedServerScript.h"
 #include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +20,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -236,6 +239,55 @@ private slots:
         QCOMPARE(window->statusText(0), u"найдено результатов: 1 Не удалось просмотреть полей: 1"_s);
         QVERIFY2(pane().contains(u"shop.or`ders.bad"_s) && pane().contains(u"MSDASQL"_s), qPrintable(pane()));
         QVERIFY(!window->widget<QProgressBar>(u"ProgressBar1"_s)->isVisible());
+        QVERIFY(dialogs->texts(app::DialogRequest::Error).isEmpty());
+    }
+
+    // A cancel during a slow count keeps the hits of the columns counted before it.
+    void cancelKeepsTheHitsFound()
+    {
+        server->answer(mysqlList, serverList({u"MY1"_s}));
+        server->answer(u"CREATE TABLE ##db_search_res"_s, TdsReply().rowCount(0));
+        server->answer(u"insert ##db_search_res"_s, TdsReply().rowCount(1));
+        linked.answer(u"MY1"_s, u"FROM INFORMATION_SCHEMA.COLUMNS A"_s,
+                      TdsReply().resultSet({{u"db"_s, TdsType::NVarChar, 128},
+                                            {u"TABLE_SCHEMA"_s, TdsType::NVarChar, 64},
+                                            {u"TABLE_NAME"_s, TdsType::NVarChar, 64},
+                                            {u"COLUMN_NAME"_s, TdsType::NVarChar, 64},
+                                            {u"COLUMN_COMMENT"_s, TdsType::NText}},
+                                           {{u"MY1"_s, u"shop"_s, u"orders"_s, u"note"_s, QVariant()},
+                                            {u"MY1"_s, u"shop"_s, u"orders"_s, u"slow"_s, QVariant()},
+                                            {u"MY1"_s, u"shop"_s, u"orders"_s, u"never"_s, QVariant()}}));
+        const QList<TdsColumn> qty = {{u"db"_s, TdsType::NVarChar, 128}, {u"qty"_s, TdsType::BigInt}};
+        linked.answer(u"MY1"_s, u"`note` LIKE"_s, TdsReply().resultSet(qty, {{u"MY1"_s, 2}}));
+        linked.answer(u"MY1"_s, u"`slow` LIKE"_s, TdsReply().delay(10000).resultSet(qty, {{u"MY1"_s, 1}}));
+        linked.answer(u"MY1"_s, u"`never` LIKE"_s, TdsReply().resultSet(qty, {{u"MY1"_s, 1}}));
+        server->answer(
+            u"select db, convert(varchar,crdate,104)"_s,
+            TdsReply().resultSet(resultTableColumns(), {{u"MY1"_s, QVariant(), u"Поле таблицы"_s, u"note"_s,
+                                                         u"shop.orders"_s, 2, QVariant(), QVariant()}}));
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            for (const SentOpenQuery &call : sentCalls()) {
+                if (call.remoteText.contains(u"`slow`"_s)) {
+                    watcher.stop();
+                    window->serverRunner().cancel();
+                }
+            }
+        });
+        watcher.start(20);
+        window->widget<app::RadioGroup>(u"RadioGroup1"_s)->setItemIndex(3);
+        QElapsedTimer clock;
+        clock.start();
+        search("MYSQL1", u"x"_s);
+
+        QVERIFY(clock.elapsed() < 8000);
+        for (const SentOpenQuery &call : sentCalls())
+            QVERIFY(!call.remoteText.contains(u"`never`"_s));
+        const QList<TdsRequest> inserts = requestsContaining(u"insert ##db_search_res"_s);
+        QCOMPARE(inserts.size(), 1);
+        QCOMPARE(inserts[0].parameters.value(0).value.toString(), u"note"_s);
+        QCOMPARE(grid().rowCount(), 1);
+        QCOMPARE(window->statusText(0), u"найдено результатов: 1 Прервано пользователем"_s);
         QVERIFY(dialogs->texts(app::DialogRequest::Error).isEmpty());
     }
 
