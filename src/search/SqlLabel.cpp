@@ -5,7 +5,7 @@
 
 namespace search {
 
-QString SqlLabel(const QString &label)
+QString TranslatedLabel(const QString &label)
 {
     const QChar blank = QLatin1Char(' ');
     qsizetype begin = 0;
@@ -16,7 +16,12 @@ QString SqlLabel(const QString &label)
         --end;
     const QString words = label.mid(begin, end - begin);
     const QString translated = words.isEmpty() ? words : app::Translate(words);
-    return db::sqlLiteral(label.left(begin) + translated + label.mid(end));
+    return label.left(begin) + translated + label.mid(end);
+}
+
+QString SqlLabel(const QString &label)
+{
+    return db::sqlLiteral(TranslatedLabel(label));
 }
 
 } // namespace search

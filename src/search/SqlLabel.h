@@ -11,4 +11,8 @@ namespace search {
 // keep their letters whatever the code page of the searched database.
 QString SqlLabel(const QString &label);
 
+// The label translated as SqlLabel does it, not yet quoted (for a query written in another
+// dialect, such as a linked server's).
+QString TranslatedLabel(const QString &label);
+
 } // namespace search

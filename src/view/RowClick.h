@@ -16,6 +16,7 @@ struct ResultRowValues
     QString db;
     QString parentTable;
     QVariant mainText; // invalid = NULL
+    QString description;
 };
 
 struct RowClickInput
@@ -41,20 +42,20 @@ struct FirstCommandGroup
 // Commands updated once a row's text has reached the pane.
 struct SecondCommandGroup
 {
-    bool fieldCommands = false;   // N33, N48
-    bool gridHint = false;        // hint of DBGrid1
-    bool compareTables = false;   // N4 visible; N31, N47 enabled; N82 visible
-    bool tableCommands = false;   // N46, N30, N51
-    bool noteItem = false;        // N52 visible
+    bool fieldCommands = false; // N33, N48
+    bool gridHint = false;      // hint of DBGrid1
+    bool compareTables = false; // N4 visible; N31, N47 enabled; N82 visible
+    bool tableCommands = false; // N46, N30, N51
+    bool noteItem = false;      // N52 visible
 };
 
 enum class LinkedMySqlAction {
-    None,            // not a row of a linked MySQL server
-    UserPrivileges,  // pane set directly to the privilege list, uncoloured
-    Nothing,         // index rows show nothing
-    Trigger,         // main_text through the highlighter
-    RoutineText,     // procedures and functions: main_text (only when not NULL)
-    QueryContent,    // the content query of the linked-server search
+    None,           // not a row of a linked MySQL server
+    UserPrivileges, // pane set directly to the privilege list, uncoloured
+    Nothing,        // index rows show nothing
+    Trigger,        // main_text through the highlighter
+    RoutineText,    // procedures and functions: main_text (only when not NULL)
+    QueryContent,   // the content query of the linked-server search
 };
 
 enum class PaneAction {

@@ -390,6 +390,31 @@ private Q_SLOTS:
                                     "-1", "2000-03-01", "2000-01-01 00:00:00.000"}));
     }
 
+    // Linked servers hand their long columns over as text / ntext.
+    void textAndNtextColumns()
+    {
+        ScriptedTdsServer server;
+        const QList<TdsColumn> columns = {{QStringLiteral("t"), TdsType::Text},
+                                          {QStringLiteral("nt"), TdsType::NText}};
+        const QString longText = QString(9000, QChar(u'Ж')) + QStringLiteral("конец");
+        server.answer(QStringLiteral("SELECT * FROM linked"),
+                      TdsReply().resultSet(columns, {{QStringLiteral("Ёлка"), longText},
+                                                     {QVariant(), QVariant()},
+                                                     {QStringLiteral(""), QStringLiteral("")}}));
+        OdbcClient client;
+        QVERIFY(client.connect(server.odbcConnectionString()));
+        QVERIFY2(SQL_SUCCEEDED(client.execute(QStringLiteral("SELECT * FROM linked"))),
+                 qPrintable(joined(client.lastDiagnostics)));
+        QCOMPARE(client.columnType(1), SQLSMALLINT(SQL_LONGVARCHAR));
+        QCOMPARE(client.columnType(2), SQLSMALLINT(SQL_WLONGVARCHAR));
+        const QList<QStringList> fetched = client.fetchAll();
+        QCOMPARE(fetched.size(), 3);
+        QCOMPARE(fetched[0], (QStringList{QStringLiteral("Ёлка"), longText}));
+        QVERIFY(fetched[1][0].isNull() && fetched[1][1].isNull());
+        QCOMPARE(fetched[2], (QStringList{QString(), QString()}));
+        QVERIFY(!fetched[2][0].isNull());
+    }
+
     void parametersArriveDecodedWithTheirDeclaredTypes()
     {
         ScriptedTdsServer server;

@@ -25,7 +25,9 @@ enum class TdsType {
     TinyInt,
     Date,
     DateTime2,
-    Money // a decimal text with up to four fraction digits
+    Money, // a decimal text with up to four fraction digits
+    Text,  // the old long types, as linked servers still deliver their long columns
+    NText
 };
 
 struct TdsColumn

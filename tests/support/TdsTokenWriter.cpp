@@ -289,6 +289,13 @@ void TdsTokenWriter::typeInfo(const TdsColumn &column)
         w.u16(0xFFFF);
         w.raw(reinterpret_cast<const char *>(m_collation.bytes.data()), 5);
         break;
+    case TdsType::Text:
+    case TdsType::NText:
+        w.u8(column.type == TdsType::Text ? type::Text : type::NText);
+        w.u32(0x7FFFFFFF);
+        w.raw(reinterpret_cast<const char *>(m_collation.bytes.data()), 5);
+        w.u8(0); // no table name parts
+        break;
     }
 }
 
@@ -483,6 +490,24 @@ void TdsTokenWriter::value(const TdsColumn &column, const QVariant &v)
         else
             bytes = encodeCodePage(v.toString(), m_collation.codePage);
         plp(bytes);
+        break;
+    }
+    case TdsType::Text:
+    case TdsType::NText: {
+        if (isNull) {
+            w.u8(0); // no text pointer
+            break;
+        }
+        QByteArray bytes;
+        if (column.type == TdsType::NText)
+            appendUtf16Le(bytes, v.toString());
+        else
+            bytes = encodeCodePage(v.toString(), m_collation.codePage);
+        w.u8(16);
+        w.raw(QByteArray(16, '\x01')); // text pointer
+        w.raw(QByteArray(8, '\0'));    // timestamp
+        w.u32(quint32(bytes.size()));
+        w.raw(bytes);
         break;
     }
     }

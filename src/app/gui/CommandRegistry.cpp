@@ -5,6 +5,7 @@
 #include "notes/gui/ContextCompareCommands.h"
 #include "search/gui/DiskSearchCommands.h"
 #include "search/gui/FindAllCommands.h"
+#include "search/gui/LinkedSearchCommands.h"
 #include "search/gui/SearchCommands.h"
 #include "toolbars/gui/ToolbarCommands.h"
 #include "view/gui/ColorizeCommands.h"
@@ -21,6 +22,7 @@ void CreateRegisteredCommands(MainWindow &window)
     new search::SearchCommands(window);
     new search::DiskSearchCommands(window);
     new search::FindAllCommands(window);
+    new search::LinkedSearchCommands(window);
     new view::ViewCommands(window);
     new view::ColorizeCommands(window);
     new view::FindCommands(window);

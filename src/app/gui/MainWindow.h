@@ -80,11 +80,7 @@ public:
     QAction *action(const QString &name) const;
     QStringList actionNames() const;
 
-    template <class T>
-    T *widget(const QString &name) const
-    {
-        return findChild<T *>(name);
-    }
+    template <class T> T *widget(const QString &name) const { return findChild<T *>(name); }
 
     QMenu *menu(const QString &name) const;
     QToolBar *toolBar1() const;
@@ -111,9 +107,15 @@ public:
     bool isClaimed(const QString &name) const { return m_claimed.contains(name); }
 
     // Search state shared between commands.
-    QString SearchSource;       // "MSSQL", "MySQL" or "Postgres": which search filled the grid
-    QString HighlightText;      // the last search text without "%"
-    QString LinkedMySqlServers; // names of the linked MySQL servers, each preceded by ","
+    QString SearchSource;         // "MSSQL", "MySQL" or "Postgres": which search filled the grid
+    QString HighlightText;        // the last search text without "%"
+    QString LinkedMySqlServers;   // names of the linked MySQL servers, each preceded by ","
+    QString LinkedPostgresServer; // the linked PostgreSQL server searched last
+
+    // The searches through linked servers, for other commands to start (empty until they are
+    // registered).
+    std::function<void()> MYSQL1Click;
+    std::function<void()> ToolButton37Click;
 
     // Shell state (see ShellState).
     bool reloginMode() const;

@@ -21,16 +21,11 @@
 
 namespace connection {
 
-namespace {
-
-// The linked MySQL server to leave out of the list: a setting of the installation.
-QString excludedLinkedServer()
+QString ExcludedLinkedServer()
 {
     return app::IniFile(app::AppPaths::settingsFilePath())
         .readString(QStringLiteral("Settings"), QStringLiteral("ExcludedLinkedServer"));
 }
-
-} // namespace
 
 void SetUpConnection(app::MainWindow &window, LoginDialog &dialog, SetUpVariant variant)
 {
@@ -73,7 +68,7 @@ void SetUpConnection(app::MainWindow &window, LoginDialog &dialog, SetUpVariant 
             databases.append(rows.value(row, QStringLiteral("name")).toString());
 
         window.LinkedMySqlServers.clear();
-        const QStringList linkedServersQuery = LinkedMySqlServersQuery(excludedLinkedServer());
+        const QStringList linkedServersQuery = LinkedMySqlServersQuery(ExcludedLinkedServer());
         const db::ResultSet servers = app::RunOnServer(window, [&connection, &linkedServersQuery] {
             db::Query qLinkedMySQLsrv(connection);
             qLinkedMySQLsrv.setSql(linkedServersQuery);

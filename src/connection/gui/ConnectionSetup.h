@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace app {
 class MainWindow;
 }
@@ -16,5 +18,8 @@ enum class SetUpVariant { Login, Profile };
 // servers and the server's version. A failing database or linked-server query is shown and ends
 // the set-up at that step; a failing version query leaves the version out.
 void SetUpConnection(app::MainWindow &window, LoginDialog &dialog, SetUpVariant variant);
+
+// The linked MySQL server that the server lists leave out: a setting of the installation.
+QString ExcludedLinkedServer();
 
 } // namespace connection

@@ -144,8 +144,9 @@ QVariant ResultGrid::currentValue(const QString &field) const
 
 ResultRowValues ResultGrid::currentRow() const
 {
-    return {textOf(currentValue(col::xt)), textOf(currentValue(col::xn)), textOf(currentValue(col::db)),
-            textOf(currentValue(col::parentTable)), currentValue(col::mainText)};
+    return {textOf(currentValue(col::xt)), textOf(currentValue(col::xn)),
+            textOf(currentValue(col::db)), textOf(currentValue(col::parentTable)),
+            currentValue(col::mainText),   textOf(currentValue(col::description))};
 }
 
 void ResultGrid::DBGrid1TitleClick(int column)
@@ -242,21 +243,24 @@ bool ResultGrid::applyLinkedMySql(const RowClickPlan &plan, const ResultRowValue
             text = textOf(row.mainText);
         } else if (m_contentQuery) {
             const QStringList sql = m_contentQuery(row);
-            db::Connection &connection = m_window.connection();
-            try {
-                const db::ResultSet result = app::RunOnServer(m_window, [&] {
-                    db::Query qContent(connection);
-                    qContent.setSql(sql);
-                    return qContent.open();
-                });
-                const int a = result.fieldIndex(QStringLiteral("a"));
-                if (a >= 0 && result.rowCount() > 0)
-                    text = result.value(0, a).toString();
-                haveText = true;
-            } catch (const db::CancelledError &) {
-                throw; // not an error: the status line says it, the pane keeps its text
-            } catch (const db::DatabaseError &error) {
-                app::Dialogs::error(&m_window, app::QueryErrorMessage(error));
+            // No text: this row has no query, and the pane keeps what it shows.
+            if (!sql.isEmpty()) {
+                db::Connection &connection = m_window.connection();
+                try {
+                    const db::ResultSet result = app::RunOnServer(m_window, [&] {
+                        db::Query qContent(connection);
+                        qContent.setSql(sql);
+                        return qContent.open();
+                    });
+                    const int a = result.fieldIndex(QStringLiteral("a"));
+                    if (a >= 0 && result.rowCount() > 0)
+                        text = result.value(0, a).toString();
+                    haveText = true;
+                } catch (const db::CancelledError &) {
+                    throw; // not an error: the status line says it, the pane keeps its text
+                } catch (const db::DatabaseError &error) {
+                    app::Dialogs::error(&m_window, app::QueryErrorMessage(error));
+                }
             }
         }
         if (haveText) {

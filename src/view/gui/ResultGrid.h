@@ -57,7 +57,7 @@ public:
     static constexpr int keyMoveDelayMs = 150;
 
     // Hooks of the searches whose rows need more than this grid knows: the content query of a
-    // linked-server row (its SQL, or empty for none), and the loading of a file row.
+    // linked-server row (its SQL, or empty for none: nothing is sent), and the loading of a file row.
     using ContentQueryBuilder = std::function<QStringList(const ResultRowValues &row)>;
     void setLinkedContentQuery(ContentQueryBuilder builder) { m_contentQuery = std::move(builder); }
     using FileRowLoader = std::function<void(const ResultRowValues &row)>;
