@@ -1,5 +1,10 @@
+#include "BuildInfo.h"
+#include "about/DocumentText.h"
+#include "about/HelpDocuments.h"
 #include "about/WhatsNew.h"
+#include "app/Translation.h"
 
+#include <QFileInfo>
 #include <QtTest>
 
 class TestWhatsNew : public QObject
@@ -40,6 +45,38 @@ private Q_SLOTS:
         QFETCH(QString, word);
         QFETCH(QString, expected);
         QCOMPARE(about::WhatsNewSection(text, word), expected);
+    }
+
+    // The update history the build writes beside the executable, in each language, gives a
+    // section for the program's own version, and only that one.
+    void generatedHistory_data()
+    {
+        QTest::addColumn<QString>("languageFile");
+        QTest::newRow("Russian") << QString();
+        QTest::newRow("English") << QStringLiteral("lang_en.txt");
+    }
+
+    void generatedHistory()
+    {
+        QFETCH(QString, languageFile);
+        const QString bin = qEnvironmentVariable("MORVEX_BINARY_DIR") + QStringLiteral("/bin/");
+        app::translationDictionary().clear();
+        if (!languageFile.isEmpty())
+            app::LoadLanguageFile(bin + languageFile);
+        const QString path = bin + app::Translate(about::UpdateHistoryName());
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path + QStringLiteral(" was not built")));
+
+        const QString word = app::Translate(QString::fromUtf8("Версия "));
+        const QString text = about::ReadDocumentFile(path);
+        const QString section = about::WhatsNewSection(text, word);
+        QVERIFY2(section.startsWith(word), qPrintable(section));
+        QCOMPARE(section.count(word), 1);
+        QVERIFY(text.mid(section.size() + 1).startsWith(word)); // the next version's heading follows
+        const QString heading = section.section(QLatin1Char('\r'), 0, 0);
+        const QString version = heading.mid(word.size());
+        QVERIFY2(QString::fromLatin1(build::kVersion).startsWith(version + QLatin1Char('.')),
+                 qPrintable(heading));
+        QVERIFY(section.size() > heading.size() + 1); // the notes
     }
 };
 
