@@ -1,5 +1,6 @@
 #include "app/gui/CommandRegistry.h"
 
+#include "about/gui/AboutCommands.h"
 #include "app/gui/MainWindow.h"
 #include "connection/gui/ServerCommands.h"
 #include "notes/gui/ContextCompareCommands.h"
@@ -27,6 +28,7 @@ void CreateRegisteredCommands(MainWindow &window)
     new view::ColorizeCommands(window);
     new view::FindCommands(window);
     new notes::ContextCompareCommands(window);
+    new about::AboutCommands(window);
 }
 
 } // namespace app
