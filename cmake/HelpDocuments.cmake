@@ -25,6 +25,9 @@ set(MORVEX_HISTORY_NAME "Обновления программы поиска п
 morvex_english_name("${MORVEX_MANUAL_NAME}" MORVEX_MANUAL_NAME_EN)
 morvex_english_name("${MORVEX_HISTORY_NAME}" MORVEX_HISTORY_NAME_EN)
 
+# Screenshots taken by scripts/take-screenshots; pandoc embeds them into the documents.
+file(GLOB MORVEX_HELP_IMAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/images/*.png)
+
 set(MORVEX_HELP_OUTPUTS)
 foreach(document IN ITEMS "user-manual.ru|${MORVEX_MANUAL_NAME}" "user-manual.en|${MORVEX_MANUAL_NAME_EN}"
                           "update-history.ru|${MORVEX_HISTORY_NAME}" "update-history.en|${MORVEX_HISTORY_NAME_EN}")
@@ -34,8 +37,9 @@ foreach(document IN ITEMS "user-manual.ru|${MORVEX_MANUAL_NAME}" "user-manual.en
   set(output "${CMAKE_BINARY_DIR}/bin/${name}")
   add_custom_command(
     OUTPUT "${output}"
-    COMMAND ${PANDOC_EXECUTABLE} --from markdown --to docx --output "${output}" "${CMAKE_SOURCE_DIR}/docs/${source}.md"
-    DEPENDS "${CMAKE_SOURCE_DIR}/docs/${source}.md"
+    COMMAND ${PANDOC_EXECUTABLE} --from markdown --to docx --resource-path "${CMAKE_SOURCE_DIR}/docs"
+            --output "${output}" "${CMAKE_SOURCE_DIR}/docs/${source}.md"
+    DEPENDS "${CMAKE_SOURCE_DIR}/docs/${source}.md" ${MORVEX_HELP_IMAGES}
     COMMENT "Writing ${name}"
     VERBATIM)
   list(APPEND MORVEX_HELP_OUTPUTS "${output}")
