@@ -100,9 +100,14 @@ QByteArray IniDocument::serialize() const
             bytes += encode(line.text) + lineEnd;
             continue;
         }
-        bytes += line.raw;
+        QByteArray raw = line.raw;
+        // A UTF-16 file cut after an odd number of bytes ends in half a code unit, which is no
+        // character; lines written after it would be read shifted by one byte, so it goes.
+        if (m_utf16 && i + 1 < m_lines.size() && raw.size() % 2 != 0)
+            raw.chop(1);
+        bytes += raw;
         // The file's last line may have had no line end; a line added after it needs one.
-        if (i + 1 < m_lines.size() && !line.raw.endsWith(lineFeed))
+        if (i + 1 < m_lines.size() && !raw.endsWith(lineFeed))
             bytes += lineEnd;
     }
     return bytes;

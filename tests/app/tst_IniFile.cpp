@@ -83,6 +83,12 @@ private Q_SLOTS:
             << "0"
             << utf16(QString::fromUtf8(
                    "[TOOLBAR]\r\nToolButton1=0\r\n[Settings]\r\nDiskPath=/srv/скрипты\r\n"));
+        // Cut after an odd number of bytes: the half code unit at the end is no character, and
+        // the lines added after it must not be shifted by a byte.
+        QTest::newRow("UTF-16LE cut in a code unit")
+            << utf16(QStringLiteral("[A]\r\nx=1")) + QByteArray("\x41", 1) << "Server"
+            << "Login"
+            << "fuzz" << utf16(QStringLiteral("[A]\r\nx=1\r\n\r\n[Server]\r\nLogin=fuzz\r\n"));
         QTest::newRow("mixed line ends, no final line end")
             << QByteArray("[A]\r\nx=1\ny=2") << "B"
             << "z"
