@@ -95,17 +95,23 @@ void TableContentCommands::FindTable()
             };
             const QList<ContentColumn> columns = ListContentColumns(connection, request);
             listed = true;
-            SearchContentColumns(connection, columns, request.pattern,
-                                 [&](const ColumnOutcome &outcome, int position, int total) {
-                                     done = position;
-                                     if (outcome.kind == ColumnOutcome::Kind::Found)
-                                         hits << outcome;
-                                     else if (outcome.kind == ColumnOutcome::Kind::Failed)
-                                         ++failed;
-                                     lines << ColumnOutcomeLine(outcome);
-                                     if (position == total || sinceFlush.elapsed() >= flushIntervalMs)
-                                         flush(total);
-                                 });
+            const auto onColumn = [&](const ColumnOutcome &outcome, int position, int total) {
+                done = position;
+                if (outcome.kind == ColumnOutcome::Kind::Found)
+                    hits << outcome;
+                else if (outcome.kind == ColumnOutcome::Kind::Failed)
+                    ++failed;
+                lines << ColumnOutcomeLine(outcome);
+                if (position == total || sinceFlush.elapsed() >= flushIntervalMs)
+                    flush(total);
+            };
+            try {
+                SearchContentColumns(connection, columns, request.pattern, onColumn);
+            } catch (...) {
+                // The lines of the columns searched before a cancel are shown too.
+                flush(int(columns.size()));
+                throw;
+            }
         });
     } catch (const db::ConnectionDroppedError &) {
         throw; // the result table went with the connection
@@ -128,10 +134,10 @@ void TableContentCommands::FindTable()
             u". "_s + app::Translate(u"Не удалось просмотреть полей:"_s) + u' ' + QString::number(failed);
     w.setStatusText(0, status);
 
+    w.HighlightText = HighlightTextOf(request.pattern);
     if (rows > 0) {
         // The lines of the columns give way to the values of the current row. Without a hit the
         // lines stay: they tell which columns were searched and why others could not be.
-        w.HighlightText = HighlightTextOf(request.pattern);
         pane.showText(view::MainTextForPane(grid.currentValue(ResultColumn::mainText).toString()));
     }
 

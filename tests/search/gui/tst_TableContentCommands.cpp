@@ -213,7 +213,7 @@ private Q_SLOTS:
         for (int i = 1; i < barValues.size(); ++i)
             QVERIFY(barValues.at(i) > barValues.at(i - 1));
         QVERIFY(bar()->isHidden());
-        QVERIFY(!QGuiApplication::overrideCursor());
+        QTRY_VERIFY(!QGuiApplication::overrideCursor()); // the busy state ends in the event loop
 
         // The result table gets the hits after the last column, in one insert.
         const QList<TdsRequest> sent = server->requests();
@@ -298,7 +298,7 @@ private Q_SLOTS:
         QCOMPARE(inserts.size(), 1);
         QCOMPARE(inserts.first().parameters.at(2).value.toString(), u"a,  b"_s);
         QVERIFY(bar()->isHidden());
-        QVERIFY(!QGuiApplication::overrideCursor());
+        QTRY_VERIFY(!QGuiApplication::overrideCursor()); // the busy state ends in the event loop
     }
 
     // An error of the collecting batch ends the command through the general error display; the
@@ -318,7 +318,7 @@ private Q_SLOTS:
         QCOMPARE(dialogs->messages().size(), 1);
         QVERIFY2(dialogs->messages().first().contains(u"Could not allocate space"_s),
                  qPrintable(dialogs->messages().first()));
-        QVERIFY(!QGuiApplication::overrideCursor());
+        QTRY_VERIFY(!QGuiApplication::overrideCursor()); // the busy state ends in the event loop
         QVERIFY(bar()->isHidden());
         QCOMPARE(grid()->model()->rowCount(), 1);
         QVERIFY(requestsContaining(columnQuery(u"Note"_s)).isEmpty());
