@@ -24,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <cmath>
@@ -83,9 +85,12 @@ void TableContentCommands::FindTable()
             auto flush = [&](int total) {
                 const int percent = total > 0 ? int(std::lround(double(done) * 100 / double(total))) : 0;
                 runner.post([barGuard, memoGuard, lines = std::move(lines), percent] {
-                    if (memoGuard) {
-                        for (const QString &line : lines)
-                            memoGuard->append(line);
+                    if (memoGuard && !lines.isEmpty()) {
+                        // Plain text, in one edit: a server message may hold "<" or "&".
+                        QTextCursor end(memoGuard->document());
+                        end.movePosition(QTextCursor::End);
+                        const QString separator = memoGuard->document()->isEmpty() ? QString() : u"\n"_s;
+                        end.insertText(separator + lines.join(u'\n'));
                     }
                     if (barGuard)
                         barGuard->setValue(percent);

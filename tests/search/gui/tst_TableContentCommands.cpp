@@ -172,9 +172,11 @@ private Q_SLOTS:
 
     void hitsReachGridPaneStatusAndTable()
     {
-        server->answer(collectMarker, listed({{u"Orders"_s, u"Note"_s},
+        // A miss first: counted over the rows left after each miss is dropped, the bar would pass
+        // 33 and 67, never 50.
+        server->answer(collectMarker, listed({{u"Orders"_s, u"Memo"_s},
                                               {u"Orders"_s, u"Code"_s},
-                                              {u"Orders"_s, u"Memo"_s},
+                                              {u"Orders"_s, u"Note"_s},
                                               {u"Other"_s, u"Text"_s}}));
         server->answer(columnQuery(u"Note"_s), valuesList(u"a,  b, "_s));
         // The wait lets the lines and the bar of the first two columns reach the window.
@@ -193,16 +195,16 @@ private Q_SLOTS:
 
         QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(u'\n')));
         QCOMPARE(grid()->model()->rowCount(), 2);
-        QCOMPARE(cell(0, u"main_text"_s), u"a,  b"_s);
-        QCOMPARE(cell(0, u"xn"_s), u"Note"_s);
-        QCOMPARE(cell(0, u"parent_table"_s), u"Orders"_s);
-        QCOMPARE(cell(0, u"db"_s), u"[Sales]"_s);
-        QCOMPARE(cell(0, u"xt"_s), u"Поле таблицы"_s);
-        QCOMPARE(cell(1, u"main_text"_s), u"A-1"_s);
+        QCOMPARE(cell(0, u"main_text"_s), u"A-1"_s);
+        QCOMPARE(cell(1, u"main_text"_s), u"a,  b"_s);
+        QCOMPARE(cell(1, u"xn"_s), u"Note"_s);
+        QCOMPARE(cell(1, u"parent_table"_s), u"Orders"_s);
+        QCOMPARE(cell(1, u"db"_s), u"[Sales]"_s);
+        QCOMPARE(cell(1, u"xt"_s), u"Поле таблицы"_s);
         QCOMPARE(window->statusText(0), u"Найдено объектов: 2. Не удалось просмотреть полей: 1"_s);
-        QCOMPARE(pane(), u"a,  b"_s);
-        QCOMPARE(paneDuring, (QStringList{u"Note FROM Orders - НАЙДЕН!"_s, u"Code FROM Orders - НАЙДЕН!"_s,
-                                          u"Memo FROM Orders - не найден."_s,
+        QCOMPARE(pane(), u"A-1"_s);
+        QCOMPARE(paneDuring, (QStringList{u"Memo FROM Orders - не найден."_s, u"Code FROM Orders - НАЙДЕН!"_s,
+                                          u"Note FROM Orders - НАЙДЕН!"_s,
                                           u"Text FROM Other - Invalid object name 'Other'."_s}));
 
         // Columns done over columns listed, at most every 100 ms: the wait in the second column
@@ -233,21 +235,23 @@ private Q_SLOTS:
         QStringList values;
         for (const TdsParameter &parameter : inserts.first().parameters)
             values << parameter.value.toString();
-        QCOMPARE(values, (QStringList{u"Note"_s, u"Orders"_s, u"a,  b"_s, u"Code"_s, u"Orders"_s, u"A-1"_s}));
+        QCOMPARE(values, (QStringList{u"Code"_s, u"Orders"_s, u"A-1"_s, u"Note"_s, u"Orders"_s, u"a,  b"_s}));
     }
 
     // Without a hit the pane keeps the lines, so the failed column and its reason stay readable.
+    // The lines are plain text, whatever the names hold.
     void nothingFoundKeepsTheLines()
     {
-        server->answer(collectMarker, listed({{u"Orders"_s, u"Memo"_s}, {u"Other"_s, u"Text"_s}}));
-        server->answer(columnQuery(u"Memo"_s), valuesList(QVariant()));
+        server->answer(collectMarker, listed({{u"Orders"_s, u"<b>Memo"_s}, {u"Other"_s, u"Text"_s}}));
+        server->answer(columnQuery(u"<b>Memo"_s), valuesList(QVariant()));
         server->answer(columnQuery(u"Text"_s), TdsReply().error(6841, u"FOR XML could not serialize"_s));
         search(u"zz"_s);
 
         QCOMPARE(grid()->model()->rowCount(), 0);
         QCOMPARE(window->statusText(0),
                  u"Ничего не найдено по запросу \"%zz%\". Не удалось просмотреть полей: 1"_s);
-        QCOMPARE(pane(), u"Memo FROM Orders - не найден.\nText FROM Other - FOR XML could not serialize"_s);
+        QCOMPARE(pane(),
+                 u"<b>Memo FROM Orders - не найден.\nText FROM Other - FOR XML could not serialize"_s);
         QCOMPARE(requestsContaining(deleteMarker).size(), 2); // the batch's and the write-back's
         QCOMPARE(requestsContaining(insertMarker).size(), 0);
     }
