@@ -28,7 +28,7 @@ QStringList DiskResultTableLines()
         u"set dateformat dmy;"_s,
         u"IF OBJECT_ID('tempdb.dbo.##db_search_res', 'U') IS  NULL"_s,
         u"CREATE TABLE ##db_search_res(   "_s,
-        u"[db] [nvarchar](128) NULL,"_s,
+        u"[db] [nvarchar](258) NULL,"_s,
         u"[crdate] [datetime] NULL, "_s,
         u"[type] [nvarchar](40) NULL, "_s,
         u"[name] [nvarchar](4000) NULL,  "_s,

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 const QList<Column> &Columns()
 {
     static const QList<Column> columns = {
-        {u"db"_s, u"nvarchar(128)"_s, ResultColumn::db, 128},
+        {u"db"_s, u"nvarchar(258)"_s, ResultColumn::db, 258},
         {u"crdate"_s, u"datetime"_s, ResultColumn::crdate, 0},
         {u"type"_s, u"nvarchar(40)"_s, ResultColumn::xt, 40},
         {u"name"_s, u"nvarchar(4000)"_s, ResultColumn::xn, 4000},

@@ -20,8 +20,9 @@ inline constexpr char16_t TableName[] = u"##db_search_res";
 // A column of the table: its name, its SQL type, the result-row column it feeds, and for text
 // columns the number of characters it holds (0 for the others). The login sets ANSI_WARNINGS on,
 // so a longer value would make the server refuse the whole insert: values are cut to the width
-// before they are inserted. Database and table names take sysname's 128 characters (nullable,
-// which sysname itself is not).
+// before they are inserted. Table names take sysname's 128 characters (nullable, which sysname
+// itself is not); database names as much, also bracketed, as the table-content search shows them
+// ("[" and "]" around, every "]" inside doubled: 258).
 struct Column
 {
     QString name;

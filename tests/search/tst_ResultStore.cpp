@@ -42,9 +42,9 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 5);
         QVERIFY(lines.first().contains(QStringLiteral("drop table tempdb..##db_search_res")));
         const QString create = lines.mid(1, 2).join(QString());
-        // Database and table names as sysname (128 characters), nullable.
+        // Table names as sysname (128 characters), database names also when bracketed; nullable.
         for (const char *column :
-             {"db nvarchar(128)", "crdate datetime", "type nvarchar(40)", "name nvarchar(4000)",
+             {"db nvarchar(258)", "crdate datetime", "type nvarchar(40)", "name nvarchar(4000)",
               "tablename nvarchar(128)", "rows int", "content nvarchar(4000)", "Description varchar(4000)"})
             QVERIFY2(create.contains(QLatin1String(column)), column);
         QVERIFY(lines.at(3).isEmpty());

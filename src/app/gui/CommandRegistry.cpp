@@ -8,6 +8,7 @@
 #include "search/gui/FindAllCommands.h"
 #include "search/gui/LinkedSearchCommands.h"
 #include "search/gui/SearchCommands.h"
+#include "search/gui/TableContentCommands.h"
 #include "toolbars/gui/ToolbarCommands.h"
 #include "view/gui/ColorizeCommands.h"
 #include "view/gui/FindCommands.h"
@@ -21,6 +22,7 @@ void CreateRegisteredCommands(MainWindow &window)
     new connection::ServerCommands(window);
     new toolbars::ToolbarCommands(window);
     new search::SearchCommands(window);
+    new search::TableContentCommands(window);
     new search::DiskSearchCommands(window);
     new search::FindAllCommands(window);
     new search::LinkedSearchCommands(window);
