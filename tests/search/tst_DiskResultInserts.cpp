@@ -19,6 +19,16 @@ using namespace testsupport;
 
 namespace {
 
+// A search for the needle in files of any date.
+DiskScriptSearchRequest requestFor(const QString &needle)
+{
+    DiskScriptSearchRequest request;
+    request.needle = DiskSearchNeedle(needle);
+    request.from = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+    request.to = QDateTime::currentDateTime();
+    return request;
+}
+
 QList<TdsRequest> requestsContaining(const ScriptedTdsServer &server, const QString &text)
 {
     QList<TdsRequest> found;
@@ -132,10 +142,7 @@ private Q_SLOTS:
         db::Connection connection(server.oledbConnectionString());
         connection.open();
 
-        DiskScriptSearchRequest request;
-        request.needle = DiskSearchNeedle(QStringLiteral("%needle%"));
-        request.from = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
-        request.to = QDateTime::currentDateTime();
+        const DiskScriptSearchRequest request = requestFor(QStringLiteral("%needle%"));
         QCOMPARE(RunDiskScriptSearch(connection, dir.path(), request), 2);
 
         const QList<TdsRequest> requests = server.requests();
@@ -175,10 +182,7 @@ private Q_SLOTS:
         server.answer(QStringLiteral("insert ##db_search_res"), TdsReply().rowCount(1));
         db::Connection connection(server.oledbConnectionString());
         connection.open();
-        DiskScriptSearchRequest request;
-        request.needle = DiskSearchNeedle(QStringLiteral("needle"));
-        request.from = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
-        request.to = QDateTime::currentDateTime();
+        const DiskScriptSearchRequest request = requestFor(QStringLiteral("needle"));
         try {
             RunDiskScriptSearch(connection, dir.path(), request);
             QFAIL("the unreadable file did not end the search");
@@ -204,10 +208,7 @@ private Q_SLOTS:
         server.answer(QStringLiteral("insert ##db_search_res"), TdsReply().rowCount(1));
         db::Connection connection(server.oledbConnectionString());
         connection.open();
-        DiskScriptSearchRequest request;
-        request.needle = DiskSearchNeedle(QStringLiteral("needle"));
-        request.from = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
-        request.to = QDateTime::currentDateTime();
+        const DiskScriptSearchRequest request = requestFor(QStringLiteral("needle"));
         QString thrown;
         try {
             RunDiskScriptSearch(connection, dir.path(), request,

@@ -94,6 +94,22 @@ class TestLinkedSearch : public QObject
         window->action(QString::fromLatin1(command))->trigger();
     }
 
+    // The scope-3 search on server MY1: its result table and the column list (db, schema, table,
+    // column, comment) that the linked server answers.
+    void answerMySqlColumns(const QList<QVariantList> &columns)
+    {
+        server->answer(mysqlList, serverList({u"MY1"_s}));
+        server->answer(u"CREATE TABLE ##db_search_res"_s, TdsReply().rowCount(0));
+        server->answer(u"insert ##db_search_res"_s, TdsReply().rowCount(1));
+        linked.answer(u"MY1"_s, u"FROM INFORMATION_SCHEMA.COLUMNS A"_s,
+                      TdsReply().resultSet({{u"db"_s, TdsType::NVarChar, 128},
+                                            {u"TABLE_SCHEMA"_s, TdsType::NVarChar, 64},
+                                            {u"TABLE_NAME"_s, TdsType::NVarChar, 64},
+                                            {u"COLUMN_NAME"_s, TdsType::NVarChar, 64},
+                                            {u"COLUMN_COMMENT"_s, TdsType::NText}},
+                                           columns));
+    }
+
     void onlyKind(const QString &checkBox)
     {
         window->widget<QRadioButton>(u"RadioButton1"_s)->setChecked(false);
@@ -193,18 +209,9 @@ private slots:
     // dropped silently; the hits go to the result table and into the grid.
     void mysqlTableContentsCountsEachColumn()
     {
-        server->answer(mysqlList, serverList({u"MY1"_s}));
-        server->answer(u"CREATE TABLE ##db_search_res"_s, TdsReply().rowCount(0));
-        server->answer(u"insert ##db_search_res"_s, TdsReply().rowCount(1));
-        linked.answer(u"MY1"_s, u"FROM INFORMATION_SCHEMA.COLUMNS A"_s,
-                      TdsReply().resultSet({{u"db"_s, TdsType::NVarChar, 128},
-                                            {u"TABLE_SCHEMA"_s, TdsType::NVarChar, 64},
-                                            {u"TABLE_NAME"_s, TdsType::NVarChar, 64},
-                                            {u"COLUMN_NAME"_s, TdsType::NVarChar, 64},
-                                            {u"COLUMN_COMMENT"_s, TdsType::NText}},
-                                           {{u"MY1"_s, u"shop"_s, u"orders"_s, u"none"_s, QVariant()},
-                                            {u"MY1"_s, u"shop"_s, u"orders"_s, u"note"_s, u"Примечание"_s},
-                                            {u"MY1"_s, u"shop"_s, u"or`ders"_s, u"bad"_s, QVariant()}}));
+        answerMySqlColumns({{u"MY1"_s, u"shop"_s, u"orders"_s, u"none"_s, QVariant()},
+                            {u"MY1"_s, u"shop"_s, u"orders"_s, u"note"_s, u"Примечание"_s},
+                            {u"MY1"_s, u"shop"_s, u"or`ders"_s, u"bad"_s, QVariant()}});
         const QList<TdsColumn> qty = {{u"db"_s, TdsType::NVarChar, 128}, {u"qty"_s, TdsType::BigInt}};
         linked.answer(u"MY1"_s, u"`none` LIKE"_s, TdsReply().resultSet(qty, {{u"MY1"_s, 0}}));
         linked.answer(u"MY1"_s, u"`note` LIKE"_s, TdsReply().resultSet(qty, {{u"MY1"_s, 3}}));
@@ -245,18 +252,9 @@ private slots:
     // A cancel during a slow count keeps the hits of the columns counted before it.
     void cancelKeepsTheHitsFound()
     {
-        server->answer(mysqlList, serverList({u"MY1"_s}));
-        server->answer(u"CREATE TABLE ##db_search_res"_s, TdsReply().rowCount(0));
-        server->answer(u"insert ##db_search_res"_s, TdsReply().rowCount(1));
-        linked.answer(u"MY1"_s, u"FROM INFORMATION_SCHEMA.COLUMNS A"_s,
-                      TdsReply().resultSet({{u"db"_s, TdsType::NVarChar, 128},
-                                            {u"TABLE_SCHEMA"_s, TdsType::NVarChar, 64},
-                                            {u"TABLE_NAME"_s, TdsType::NVarChar, 64},
-                                            {u"COLUMN_NAME"_s, TdsType::NVarChar, 64},
-                                            {u"COLUMN_COMMENT"_s, TdsType::NText}},
-                                           {{u"MY1"_s, u"shop"_s, u"orders"_s, u"note"_s, QVariant()},
-                                            {u"MY1"_s, u"shop"_s, u"orders"_s, u"slow"_s, QVariant()},
-                                            {u"MY1"_s, u"shop"_s, u"orders"_s, u"never"_s, QVariant()}}));
+        answerMySqlColumns({{u"MY1"_s, u"shop"_s, u"orders"_s, u"note"_s, QVariant()},
+                            {u"MY1"_s, u"shop"_s, u"orders"_s, u"slow"_s, QVariant()},
+                            {u"MY1"_s, u"shop"_s, u"orders"_s, u"never"_s, QVariant()}});
         const QList<TdsColumn> qty = {{u"db"_s, TdsType::NVarChar, 128}, {u"qty"_s, TdsType::BigInt}};
         linked.answer(u"MY1"_s, u"`note` LIKE"_s, TdsReply().resultSet(qty, {{u"MY1"_s, 2}}));
         linked.answer(u"MY1"_s, u"`slow` LIKE"_s, TdsReply().delay(10000).resultSet(qty, {{u"MY1"_s, 1}}));
