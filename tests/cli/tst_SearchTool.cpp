@@ -1,7 +1,10 @@
+#include "app/LoginSettings.h"
 #include "cli/SearchTool.h"
+#include "connection/ServerProfiles.h"
 #include "db/Connection.h"
 #include "search/KindFlags.h"
 #include "search/ObjectSearchBatch.h"
+#include "support/NoSecretStore.h"
 #include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
@@ -303,6 +306,29 @@ private Q_SLOTS:
         QCOMPARE(none.status, int(cli::UsageError));
         QVERIFY(none.err.contains(u"MORVEX_PASSWORD"_s));
         QCOMPARE(server->loginCount(), logins);
+    }
+
+    // A saved profile gives the server, the login with its stored password and the database.
+    void profileGivesTheLogin()
+    {
+        app::SecretStore::install(std::make_unique<NoSecretStore>());
+        app::LoginSettings login;
+        login.serverName = serverAddress();
+        login.database = u"Stock"_s;
+        login.login = u"sa"_s;
+        login.password = u"pw"_s;
+        login.encryptData = false;
+        connection::WriteServerProfile(u"prod"_s, QString(), login, QString());
+        server->answer(singleBatchMarker, TdsReply().resultSet(resultTableColumns(), {hit(u"Stock"_s, u"a"_s, u"b"_s)}));
+
+        const Outcome outcome = run({u"--profile"_s, u"prod"_s, u"x"_s}, std::nullopt);
+        app::SecretStore::install(nullptr);
+        QVERIFY2(outcome.status == cli::FoundSomething, qPrintable(outcome.err));
+        QCOMPARE(requestsContaining(singleBatchMarker).value(0).database, u"Stock"_s);
+
+        const Outcome missing = run({u"--profile"_s, u"nowhere"_s, u"x"_s}, std::nullopt);
+        QCOMPARE(missing.status, int(cli::UsageError));
+        QVERIFY(missing.err.contains(u"nowhere"_s));
     }
 
     // An interrupt during a slow reply: the connection's cancel sends the attention, status 130.
