@@ -16,7 +16,7 @@ $(RELEASE_DIR)/build.ninja:
 	cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEX_BUILD_BENCH=ON
 
 build: deps $(RELEASE_DIR)/build.ninja
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target Morvex morvex_language_files morvex_help_documents
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target Morvex morvex-search morvex_language_files morvex_help_documents
 
 run: build
 	cd $(RELEASE_DIR)/bin && ./Morvex
@@ -53,19 +53,19 @@ fuzz: deps
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $$(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp//')
 	@for f in $$(find $(FUZZ_DIR)/fuzz -maxdepth 1 -type f -name "fuzz_*" -executable); do echo "== $$f"; $$f -max_total_time=$(FUZZ_SECONDS) || exit 1; done
 
-# dist/ gets the installer and its archive Pelgrin.rar (Morvex and the language files at the top
+# dist/ gets the installer and its archive Pelgrin.rar (Morvex, morvex-search and the language files at the top
 # level, with the help documents). No free tool writes RAR, so the archive is a 7-Zip archive under that name; 7-Zip opens it
 # by its content, and the installer uses the system's 7-Zip when no unrar is at hand.
 PACKAGE_STAGE := build/package
 SEVEN_ZIP      = $(firstword $(wildcard /usr/bin/7z /usr/bin/7zz))
 
 package: deps $(RELEASE_DIR)/build.ninja
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target Morvex morvex_language_files morvex_help_documents PelgrinInstaller
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target Morvex morvex-search morvex_language_files morvex_help_documents PelgrinInstaller
 	rm -rf $(PACKAGE_STAGE) dist
 	mkdir -p $(PACKAGE_STAGE) dist
-	cp $(RELEASE_DIR)/bin/Morvex $(RELEASE_DIR)/bin/lang_*.txt $(RELEASE_DIR)/bin/*.docx $(PACKAGE_STAGE)/
-	strip --strip-debug $(PACKAGE_STAGE)/Morvex
-	cd $(PACKAGE_STAGE) && $(SEVEN_ZIP) a -t7z -bd $(CURDIR)/dist/Pelgrin.rar Morvex lang_*.txt *.docx
+	cp $(RELEASE_DIR)/bin/Morvex $(RELEASE_DIR)/bin/morvex-search $(RELEASE_DIR)/bin/lang_*.txt $(RELEASE_DIR)/bin/*.docx $(PACKAGE_STAGE)/
+	strip --strip-debug $(PACKAGE_STAGE)/Morvex $(PACKAGE_STAGE)/morvex-search
+	cd $(PACKAGE_STAGE) && $(SEVEN_ZIP) a -t7z -bd $(CURDIR)/dist/Pelgrin.rar Morvex morvex-search lang_*.txt *.docx
 	cp $(RELEASE_DIR)/bin/PelgrinInstaller dist/
 	strip --strip-debug dist/PelgrinInstaller
 	@ls -l dist

@@ -5,7 +5,7 @@
 // times, their ratio and whether the two found the same files. The corpus is generated once by
 // make_disk_corpus.py (fixed seed) into $MORVEX_DISK_CORPUS or /tmp/morvex_disk_corpus.
 
-#include "bench_peers.h"
+#include "bench_disk_corpus.h"
 #include "search/DiskScriptSearch.h"
 #include "search/DiskScriptSearchFiles.h"
 
@@ -23,39 +23,7 @@
 
 namespace {
 
-QString corpusFolder()
-{
-    const QString fromEnvironment = qEnvironmentVariable("MORVEX_DISK_CORPUS");
-    return fromEnvironment.isEmpty() ? QStringLiteral("/tmp/morvex_disk_corpus") : fromEnvironment;
-}
-
-bool ensureCorpus(const QString &folder)
-{
-    if (QFileInfo::exists(folder + QStringLiteral("/.corpus-complete")))
-        return true;
-    const QString script = QStringLiteral(MORVEX_BENCH_SOURCE_DIR "/make_disk_corpus.py");
-    std::printf("generating the corpus into %s ...\n", qPrintable(folder));
-    std::fflush(stdout);
-    QProcess generator;
-    generator.setProcessChannelMode(QProcess::ForwardedChannels);
-    generator.start(bench::DebianPython(), {script, folder});
-    return generator.waitForFinished(-1) && generator.exitCode() == 0;
-}
-
-struct Timed
-{
-    double seconds = 0;
-    double cpuSeconds = 0; // user + system time of every thread (or of the child process)
-    QSet<QString> hits;
-};
-
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    ::getrusage(who, &usage);
-    auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+using namespace bench;
 
 Timed runMorvex(const QString &folder, const QList<QByteArray> &files, const QString &needle)
 {
@@ -76,42 +44,6 @@ Timed runMorvex(const QString &folder, const QList<QByteArray> &files, const QSt
     if (result.error)
         std::printf("  morvex: %s\n", result.error->what());
     return timed;
-}
-
-Timed runRipgrep(const QString &folder, const QStringList &relativeFiles, const QString &needle)
-{
-    QProcess rg;
-    rg.setWorkingDirectory(folder);
-    QStringList arguments{QStringLiteral("-l"),
-                          QStringLiteral("-i"),
-                          QStringLiteral("-F"),
-                          QStringLiteral("--no-config"),
-                          QStringLiteral("--no-messages"),
-                          needle,
-                          QStringLiteral("--")};
-    arguments += relativeFiles;
-    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
-    QElapsedTimer timer;
-    timer.start();
-    rg.start(QStringLiteral("rg"), arguments);
-    if (!rg.waitForFinished(-1) || rg.exitStatus() != QProcess::NormalExit || rg.exitCode() > 1) {
-        // exit code 1 means "nothing found"; anything else is a failed run, not a figure
-        std::fprintf(stderr, "ripgrep failed: %s\n", rg.readAllStandardError().constData());
-        std::exit(1);
-    }
-    Timed timed;
-    timed.seconds = timer.nsecsElapsed() / 1e9;
-    timed.cpuSeconds = cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
-    const QStringList lines =
-        QString::fromUtf8(rg.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &line : lines)
-        timed.hits.insert(line);
-    return timed;
-}
-
-double best(const QList<double> &values)
-{
-    return *std::min_element(values.begin(), values.end());
 }
 
 } // namespace

@@ -9,6 +9,24 @@
 
 namespace search {
 
+QList<ResultTableRow> DiskHitRows(const QList<DiskScriptHit> &hits)
+{
+    const QString databaseLabel = DiskRowDatabaseLabel();
+    const QString typeLabel = DiskRowTypeLabel();
+    QList<ResultTableRow> rows;
+    rows.reserve(hits.size());
+    for (const DiskScriptHit &hit : hits) {
+        ResultTableRow row;
+        row.db = databaseLabel;
+        row.crdate = hit.date;
+        row.type = typeLabel;
+        row.name = hit.name;
+        row.description = hit.description.isNull() ? QLatin1String("") : hit.description;
+        rows.append(row);
+    }
+    return rows;
+}
+
 int RunDiskScriptSearch(db::Connection &connection, const QString &folder,
                         const DiskScriptSearchRequest &request, const DiskScriptSearch::Progress &progress,
                         QList<DiskScriptHit> *inserted)
@@ -26,19 +44,7 @@ int RunDiskScriptSearch(db::Connection &connection, const QString &folder,
     if (result.cancelled)
         throw db::CancelledError(QStringLiteral("Operation cancelled"), QStringLiteral("HY008"));
 
-    const QString databaseLabel = DiskRowDatabaseLabel();
-    const QString typeLabel = DiskRowTypeLabel();
-    QList<ResultTableRow> rows;
-    rows.reserve(result.hits.size());
-    for (const DiskScriptHit &hit : result.hits) {
-        ResultTableRow row;
-        row.db = databaseLabel;
-        row.crdate = hit.date;
-        row.type = typeLabel;
-        row.name = hit.name;
-        row.description = hit.description.isNull() ? QLatin1String("") : hit.description;
-        rows.append(row);
-    }
+    const QList<ResultTableRow> rows = DiskHitRows(result.hits);
     if (inserted)
         *inserted = result.hits;
     ExecuteResultInserts(query, BuildResultInserts(rows));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/DiskScriptSearch.h"
+#include "search/ResultInserts.h"
 
 namespace db {
 class Connection;
@@ -19,6 +20,10 @@ namespace search {
 // The connection's cancel stops the walk and the scan at their next entry or file and then throws
 // db::CancelledError with nothing inserted; during the inserts it stops them at the next
 // statement, and the rows inserted before stay.
+// The result-table rows of the files found: the disk as database, the file type, the path below the
+// folder as name, the last-write date and the description line (empty, never null).
+QList<ResultTableRow> DiskHitRows(const QList<DiskScriptHit> &hits);
+
 int RunDiskScriptSearch(db::Connection &connection, const QString &folder,
                         const DiskScriptSearchRequest &request,
                         const DiskScriptSearch::Progress &progress = {},

@@ -6,6 +6,7 @@
 #include "app/SecretStore.h"
 #include "app/SettingsError.h"
 #include "app/Translation.h"
+#include "support/NoSecretStore.h"
 #include "support/SilentSecretStore.h"
 #include "support/TemporaryProgramFolder.h"
 
@@ -37,15 +38,8 @@ private:
     std::map<QString, QString> *m_secrets;
 };
 
+using testsupport::NoSecretStore;
 using testsupport::SilentSecretStore;
-
-class NoSecretStore : public SecretStore
-{
-public:
-    bool write(const QString &, const QString &) override { return false; }
-    std::optional<QString> read(const QString &) override { return std::nullopt; }
-    void remove(const QString &) override {}
-};
 
 } // namespace
 

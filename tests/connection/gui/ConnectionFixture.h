@@ -9,6 +9,7 @@
 #include "app/gui/MainWindow.h"
 #include "app/gui/ScriptedDialogs.h"
 #include "support/ScriptedTdsServer.h"
+#include "support/NoSecretStore.h"
 #include "support/SilentSecretStore.h"
 #include "support/TemporaryProgramFolder.h"
 #include "support/TestCertificates.h"
@@ -25,14 +26,7 @@ struct ConnectionFixture
 {
     // Passwords go to the settings files in their scrambled form, as on a machine without a
     // desktop secret store.
-    class NoSecretStore : public app::SecretStore
-    {
-    public:
-        bool write(const QString &, const QString &) override { return false; }
-        std::optional<QString> read(const QString &) override { return std::nullopt; }
-        void remove(const QString &) override {}
-    };
-
+    using NoSecretStore = testsupport::NoSecretStore;
     using SilentSecretStore = testsupport::SilentSecretStore;
 
     testsupport::TemporaryProgramFolder folder;

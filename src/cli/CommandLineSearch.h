@@ -1,0 +1,42 @@
+#pragma once
+
+#include "cli/FoundRows.h"
+#include "cli/SearchArguments.h"
+
+#include <functional>
+
+namespace db {
+class Connection;
+}
+
+namespace cli {
+
+// What the searches tell while they run: progress lines (a database of how many, files scanned)
+// and warnings (a column of a table that could not be searched). Either may be empty.
+struct SearchReporting
+{
+    std::function<void(const QString &line)> progress;
+    std::function<void(const QString &line)> warning;
+};
+
+// Runs the searches of a request with the window's own batches and returns the hits: those of
+// the databases first, then those of the script files.
+// - One database: the object search batch, its rows as returned.
+// - Several databases, or all the login can open: the all-databases batch in each of them, the
+//   rows collected in the server-side result table and read back; a database the server refuses
+//   to open is passed over.
+// - A table mask: the table-content search in each database given.
+// - A folder: the script search over its files, with or without a server.
+// connection is open when the request names a server, otherwise null. cancelled is asked by the
+// script scan before each file (the server steps stop through the connection's cancel).
+// Throws db::DatabaseError (and db::CancelledError) for the server, search::DiskFileError when a
+// script file cannot be read.
+QList<FoundRow> RunCommandLineSearch(const CommandLineRequest &request, db::Connection *connection,
+                                     const SearchReporting &reporting = {},
+                                     const std::function<bool()> &cancelled = {});
+
+// The databases an all-databases search goes through: those the login can open, without the
+// system databases, as the window's database list shows them.
+QStringList ListDatabases(db::Connection &connection);
+
+} // namespace cli

@@ -1,0 +1,48 @@
+#include "app/AppPaths.h"
+#include "app/FileVersionMarker.h"
+#include "cli/InterruptWatcher.h"
+#include "cli/PasswordPrompt.h"
+#include "cli/SearchTool.h"
+#include "db/DatabaseError.h"
+#include "db/FreeTdsConfiguration.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <unistd.h>
+
+MORVEX_EMBED_FILE_VERSION();
+
+int main(int argc, char *argv[])
+{
+    // Before any thread starts: they all inherit the blocked SIGINT.
+    cli::InterruptWatcher interrupts;
+    try {
+        db::FreeTdsConfiguration::prepare();
+    } catch (const db::ConnectionError &) {
+        // Reported by the login that verifies its server.
+    }
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("morvex-search"));
+    // Installed beside the window, the command line shares its settings, profiles and language
+    // files, which are named after the window's executable.
+    app::AppPaths::overrideExecutablePath(QCoreApplication::applicationDirPath() + QStringLiteral("/Morvex"));
+
+    QFile out;
+    QFile err;
+    out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+
+    cli::ToolConsole console;
+    console.out = &out;
+    console.err = &err;
+    console.outputIsTerminal = isatty(STDOUT_FILENO);
+    console.errorIsTerminal = isatty(STDERR_FILENO);
+    if (qEnvironmentVariableIsSet("MORVEX_PASSWORD"))
+        console.environmentPassword = qEnvironmentVariable("MORVEX_PASSWORD");
+    if (cli::CanPromptForPassword())
+        console.promptPassword = cli::PromptForPassword;
+    console.connectionOpened = [&interrupts](db::Connection *connection) { interrupts.setConnection(connection); };
+    console.interrupted = [&interrupts] { return interrupts.interrupted(); };
+    return cli::RunSearchTool(QCoreApplication::arguments(), console);
+}
