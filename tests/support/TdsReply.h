@@ -27,14 +27,16 @@ enum class TdsType {
     DateTime2,
     Money, // a decimal text with up to four fraction digits
     Text,  // the old long types, as linked servers still deliver their long columns
-    NText
+    NText,
+    Char, // fixed length: every value blank-padded to `length` (0 = 1), as char(n) columns return
+    NChar
 };
 
 struct TdsColumn
 {
     QString name;
     TdsType type = TdsType::Int;
-    int length = 0;    // characters for NVarChar/VarChar; 0 = 4000 / 8000
+    int length = 0;    // characters for NVarChar/VarChar (0 = 4000 / 8000) and Char/NChar (0 = 1)
     int precision = 0; // Decimal; 0 = 18
     int scale = 0;     // Decimal; DateTime2 fractional digits (0 = 7)
 };
