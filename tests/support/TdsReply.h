@@ -101,6 +101,7 @@ struct TdsRequest
     QString database;               // current database when the request arrived
     bool transaction = false;       // a transaction-manager request; sql reads "BEGIN TRANSACTION" etc.
     bool encrypted = false;         // it arrived inside TLS
+    int connection = -1;            // index of the connection it came on (ScriptedTdsServer::connections)
 };
 
 // How the server protects connections, as SQL Server's certificate settings decide it.
@@ -124,6 +125,9 @@ struct TdsConnectionRecord
     bool loginReceived = false;    // a LOGIN7 arrived: the password reached the server
     bool loginEncrypted = false;   // ... inside TLS
     int messagesAfterHandshake = 0;
+    QString user;     // of the accepted login
+    QString database; // the login started in
+    bool closed = false; // the client has gone
 };
 
 // Builds the reply from the request itself, for scripts that echo or count what they receive.
