@@ -35,8 +35,8 @@ QString ColumnListQuery(const QString &table, bool isTable)
     if (isTable)
         return u"select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME="_s + name +
                u" order by ORDINAL_POSITION"_s;
-    return u"select item column_name from UFN_STRING_SPLIT( (select [data] from temptables where [name] = "_s + name +
-           u"),',')"_s;
+    return u"select item column_name from UFN_STRING_SPLIT( (select [data] from temptables where [name] = "_s +
+           name + u"),',')"_s;
 }
 
 QString NormalizedColumnName(const QString &name)
@@ -76,8 +76,8 @@ QString ComparisonHeader(const QString &label, const QString &table)
 
 QString MissingTableMessage(const QString &rightLabel, const QString &rightTable)
 {
-    return app::Translate(u"В базе данных"_s) + u' ' + rightLabel + app::Translate(u" отсутствует таблица "_s) + u' ' +
-           rightTable;
+    return app::Translate(u"В базе данных"_s) + u' ' + rightLabel +
+           app::Translate(u" отсутствует таблица "_s) + u' ' + rightTable;
 }
 
 QString ComparisonCaption(const QString &leftTable)

@@ -24,8 +24,8 @@ private Q_SLOTS:
         QTest::newRow("case counts") << QStringList{u"orderdate"_s} << QStringList{u"OrderDate"_s}
                                      << QStringList{u"orderdate"_s} << QStringList{u"OrderDate"_s};
         QTest::newRow("tab and a run of six blanks shown single")
-            << QStringList{u"a\tb"_s, u"c      d "_s} << QStringList{u"x"_s} << QStringList{u"a b"_s, u"c d"_s}
-            << QStringList{u"x"_s};
+            << QStringList{u"a\tb"_s, u"c      d "_s} << QStringList{u"x"_s}
+            << QStringList{u"a b"_s, u"c d"_s} << QStringList{u"x"_s};
         QTest::newRow("order kept") << QStringList{u"z"_s, u"id"_s, u"a"_s, u"m"_s} << QStringList{u"id"_s}
                                     << QStringList{u"z"_s, u"a"_s, u"m"_s} << QStringList{};
         QTest::newRow("empty left lists every right column")
@@ -59,17 +59,20 @@ private Q_SLOTS:
 
     void namesReachTheQueryAsLiterals()
     {
-        QCOMPARE(notes::ColumnListQuery(u"O'Brien]x"_s, true),
-                 u"select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME=N'O''Brien]x' order by "
-                 "ORDINAL_POSITION"_s);
-        QCOMPARE(notes::ColumnListQuery(u"#t'"_s, false),
-                 u"select item column_name from UFN_STRING_SPLIT( (select [data] from temptables where [name] = "
-                 "N'#t'''),',')"_s);
+        QCOMPARE(
+            notes::ColumnListQuery(u"O'Brien]x"_s, true),
+            u"select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME=N'O''Brien]x' order by "
+            "ORDINAL_POSITION"_s);
+        QCOMPARE(
+            notes::ColumnListQuery(u"#t'"_s, false),
+            u"select item column_name from UFN_STRING_SPLIT( (select [data] from temptables where [name] = "
+            "N'#t'''),',')"_s);
     }
 
     void messageAndHeaders()
     {
-        QCOMPARE(notes::MissingTableMessage(u"srv.B"_s, u"T"_s), u"В базе данных srv.B отсутствует таблица  T"_s);
+        QCOMPARE(notes::MissingTableMessage(u"srv.B"_s, u"T"_s),
+                 u"В базе данных srv.B отсутствует таблица  T"_s);
         QCOMPARE(notes::ComparisonHeader(u"[A]"_s, u"T"_s), u"[A].T"_s);
         QCOMPARE(notes::ComparisonCaption(u"T"_s), u"сравнение таблиц T"_s);
     }

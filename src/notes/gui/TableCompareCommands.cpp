@@ -29,7 +29,7 @@ namespace {
 QStringList columnNames(db::Connection &connection, const QString &table, bool isTable)
 {
     db::Query query(connection);
-    query.setSql(ColumnListQuery(table, isTable));
+    query.setSql(QStringList{ColumnListQuery(table, isTable)});
     const db::ResultSet rows = query.open();
     QStringList names;
     names.reserve(rows.rowCount());
@@ -59,7 +59,8 @@ TableCompareCommands::LeftSide TableCompareCommands::leftSide()
     view::ResultGrid &grid = view::ResultGrid::of(w);
     LeftSide left;
     left.table = grid.currentValue(search::ResultColumn::xn).toString();
-    left.isTable = search::HasLabel(grid.currentValue(search::ResultColumn::xt).toString(), search::TypeLabel::Table);
+    left.isTable =
+        search::HasLabel(grid.currentValue(search::ResultColumn::xt).toString(), search::TypeLabel::Table);
     // After an all-databases search or a row click the connection is often in another database
     // than the row's: the row's own is made current, and the header names it.
     const std::optional<QString> rowDatabase =
@@ -104,8 +105,8 @@ bool TableCompareCommands::compare(const LeftSide &left, const QString &leftLabe
         return true;
     }
     TableCompareWindow comparison(&w, left.table, ComparisonHeader(leftLabel, left.table),
-                                  ComparisonHeader(rightLabel, rightTable), CompareColumns(columns.left, columns.right),
-                                  std::move(second));
+                                  ComparisonHeader(rightLabel, rightTable),
+                                  CompareColumns(columns.left, columns.right), std::move(second));
     app::Dialogs::exec(&comparison);
     return true;
 }
@@ -151,7 +152,8 @@ bool TableCompareCommands::compareWithOtherServer(const LeftSide &left, ServerPa
     typed.trustServerCertificate = saved.trustServerCertificate;
     auto second = std::make_unique<db::Connection>(connection::SqlServerLoginString(typed));
     second->setTlsOptions(app::ReadTlsOptions(typed.server));
-    return compare(left, left.database, std::move(second), dialog.table(), typed.server + u'.' + typed.database);
+    return compare(left, left.database, std::move(second), dialog.table(),
+                   typed.server + u'.' + typed.database);
 }
 
 } // namespace notes

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -71,9 +72,10 @@ class TestTableCompare : public QObject
     // Attaches one result row: a table T of database A, as an object search shows it.
     void attachTableRow(const QString &table = u"T"_s, const QString &db = u"A"_s)
     {
-        server->answer(u"select rows"_s,
-                       TdsReply().resultSet(resultTableColumns(), {{db, QVariant(), u"Таблица"_s, table, QVariant(),
-                                                                    QVariant(), u"id"_s, QVariant()}}));
+        server->answer(
+            u"select rows"_s,
+            TdsReply().resultSet(resultTableColumns(), {{db, QVariant(), u"Таблица"_s, table, QVariant(),
+                                                         QVariant(), u"id"_s, QVariant()}}));
         rows = std::make_unique<db::Query>(window->connection());
         rows->setSql({u"select rows"_s});
         view::ResultGrid::of(*window).setDataSet(rows->open());
@@ -123,7 +125,8 @@ private Q_SLOTS:
         window->connection().setConnectionString(server->oledbConnectionString(u"A"_s));
         window->SearchSource = u"MSSQL"_s;
         window->setDatabases({u"A"_s, u"B"_s}, 0);
-        columnsByDatabase = {{u"A"_s, {u"id"_s, u"Order Date"_s, u"only_a"_s}}, {u"B"_s, {u"id"_s, u"OrderDate"_s, u"only_b"_s}}};
+        columnsByDatabase = {{u"A"_s, {u"id"_s, u"Order Date"_s, u"only_a"_s}},
+                             {u"B"_s, {u"id"_s, u"OrderDate"_s, u"only_b"_s}}};
         answerColumns(*server, &columnsByDatabase);
     }
 
@@ -224,7 +227,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("database");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("keywords in the password") << u"p;Data Source=x;Initial Catalog=y"_s << u"B"_s << u"B"_s;
+        QTest::newRow("keywords in the password")
+            << u"p;Data Source=x;Initial Catalog=y"_s << u"B"_s << u"B"_s;
         QTest::newRow("ampersand") << u"pw"_s << u"R&D"_s << u"R&&D"_s;
         QTest::newRow("semicolon") << u"pw"_s << u"a;b"_s << u"a;b"_s;
         QTest::newRow("leading blank") << u"pw"_s << u" x"_s << u" x"_s;
@@ -280,7 +284,9 @@ private Q_SLOTS:
         int openAfterWrongPassword = -1;
         Shown shown;
         dialogs->queueDialog([&](QDialog *form) {
-            const auto edit = [form](const char *name) { return form->findChild<QLineEdit *>(QString::fromLatin1(name)); };
+            const auto edit = [form](const char *name) {
+                return form->findChild<QLineEdit *>(QString::fromLatin1(name));
+            };
             for (const char *name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"})
                 prefilled << edit(name)->text();
             echoHidden = edit("Edit4")->echoMode() == QLineEdit::Password;
@@ -291,7 +297,7 @@ private Q_SLOTS:
             form->findChild<QPushButton *>(u"Button1"_s)->click();
             messagesAfterWrongPassword = dialogs->messages();
             openAfterWrongPassword = other.openConnections();
-            if (form->result() == QDialog::Accepted || !form->isVisible())
+            if (form->result() == QDialog::Accepted)
                 return form->result();
             edit("Edit4")->setText(u"s3cret"_s);
             form->findChild<QPushButton *>(u"Button1"_s)->click();
@@ -306,13 +312,14 @@ private Q_SLOTS:
         QCOMPARE(prefilled, (QStringList{u"main-server"_s, u"A"_s, u"sa"_s, u"pw"_s, u"O'Brien"_s}));
         QVERIFY(echoHidden);
         QCOMPARE(messagesAfterWrongPassword.size(), 1);
-        QVERIFY2(messagesAfterWrongPassword.first().contains(u"Login failed"_s), qPrintable(messagesAfterWrongPassword.first()));
+        QVERIFY2(messagesAfterWrongPassword.first().contains(u"Login failed"_s),
+                 qPrintable(messagesAfterWrongPassword.first()));
         QVERIFY(!messagesAfterWrongPassword.first().contains(u"wrong"_s));
         QCOMPARE(openAfterWrongPassword, 0);
 
-        QVERIFY(shown.shown);
-        QCOMPARE(shown.headers,
-                 (QStringList{u"A.O'Brien"_s, u"127.0.0.1,"_s + QString::number(other.port()) + u".Remote.O'Brien"_s}));
+        QVERIFY2(shown.shown, qPrintable(dialogs->messages().join(u"\n"_s)));
+        QCOMPARE(shown.headers, (QStringList{u"A.O'Brien"_s, u"127.0.0.1,"_s + QString::number(other.port()) +
+                                                                 u".Remote.O'Brien"_s}));
         QCOMPARE(shown.left, QStringList{u"mine"_s});
         QCOMPARE(shown.right, QStringList{u"extra"_s});
         QCOMPARE(other.connections().last().user, u"bob"_s);
