@@ -68,9 +68,8 @@ QList<FoundRow> searchDatabases(db::Connection &connection, const CommandLineReq
             search::BindObjectSearchParameters(query, forDatabase);
         },
         [&](int position, int count) {
-            report(reporting.progress, app::Translate(u"Просмотрено баз данных: %1 из %2"_s)
-                                           .arg(position)
-                                           .arg(count));
+            report(reporting.progress,
+                   app::Translate(u"Просмотрено баз данных: %1 из %2"_s).arg(position).arg(count));
         });
     db::Query qRes(connection);
     qRes.setTimeout(request.timeoutSeconds);
@@ -78,8 +77,9 @@ QList<FoundRow> searchDatabases(db::Connection &connection, const CommandLineReq
     return FoundRowsOf(qRes.open());
 }
 
-QList<FoundRow> searchTableContents(db::Connection &connection, const QString &database, const QString &pattern,
-                                    const QString &mask, const SearchReporting &reporting)
+QList<FoundRow> searchTableContents(db::Connection &connection, const QString &database,
+                                    const QString &pattern, const QString &mask,
+                                    const SearchReporting &reporting)
 {
     search::TableContentRequest content;
     content.database = database;
@@ -87,15 +87,14 @@ QList<FoundRow> searchTableContents(db::Connection &connection, const QString &d
     content.mask = mask;
     const QList<search::ContentColumn> columns = search::ListContentColumns(connection, content);
     QList<search::ColumnOutcome> hits;
-    search::SearchContentColumns(connection, columns, pattern,
-                                 [&](const search::ColumnOutcome &outcome, int done, int total) {
-                                     if (outcome.kind == search::ColumnOutcome::Kind::Found)
-                                         hits << outcome;
-                                     else if (outcome.kind == search::ColumnOutcome::Kind::Failed)
-                                         report(reporting.warning, search::ColumnOutcomeLine(outcome));
-                                     report(reporting.progress,
-                                            app::Translate(u"Просмотрено полей: %1 из %2"_s).arg(done).arg(total));
-                                 });
+    search::SearchContentColumns(
+        connection, columns, pattern, [&](const search::ColumnOutcome &outcome, int done, int total) {
+            if (outcome.kind == search::ColumnOutcome::Kind::Found)
+                hits << outcome;
+            else if (outcome.kind == search::ColumnOutcome::Kind::Failed)
+                report(reporting.warning, search::ColumnOutcomeLine(outcome));
+            report(reporting.progress, app::Translate(u"Просмотрено полей: %1 из %2"_s).arg(done).arg(total));
+        });
     return FoundRowsOf(search::TableContentRows(hits));
 }
 
@@ -113,7 +112,8 @@ QList<FoundRow> searchScripts(const CommandLineRequest &request, const QString &
     const search::DiskScriptScanResult result = search::DiskScriptSearch(files).scan(
         request.diskFolder, paths,
         [&](qsizetype done, qsizetype total) {
-            report(reporting.progress, app::Translate(u"Просмотрено файлов: %1 из %2"_s).arg(done).arg(total));
+            report(reporting.progress,
+                   app::Translate(u"Просмотрено файлов: %1 из %2"_s).arg(done).arg(total));
         },
         cancelled);
     if (result.cancelled)

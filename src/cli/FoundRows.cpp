@@ -54,7 +54,7 @@ QString unixLineBreaks(QString text)
 
 QStringList FoundRowColumns()
 {
-    return {u"database"_s, u"created"_s, u"type"_s,     u"name"_s,
+    return {u"database"_s, u"created"_s,      u"type"_s, u"name"_s,
             u"text"_s,     u"parent_table"_s, u"rows"_s, u"description"_s};
 }
 

@@ -27,7 +27,10 @@ struct FoundRow
     QString rows;
     QString description;
 
-    QStringList values() const { return {database, created, type, name, text, parentTable, rows, description}; }
+    QStringList values() const
+    {
+        return {database, created, type, name, text, parentTable, rows, description};
+    }
 };
 
 // The column names of the output, in the order of FoundRow::values().

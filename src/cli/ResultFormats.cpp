@@ -22,11 +22,20 @@ QString tsvValue(const QString &value)
     escaped.reserve(value.size());
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case u'\\': escaped += u"\\\\"_s; break;
-        case u'\t': escaped += u"\\t"_s; break;
-        case u'\n': escaped += u"\\n"_s; break;
-        case u'\r': escaped += u"\\r"_s; break;
-        default: escaped += c;
+        case u'\\':
+            escaped += u"\\\\"_s;
+            break;
+        case u'\t':
+            escaped += u"\\t"_s;
+            break;
+        case u'\n':
+            escaped += u"\\n"_s;
+            break;
+        case u'\r':
+            escaped += u"\\r"_s;
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
@@ -64,11 +73,21 @@ QString jsonString(const QString &value)
     QString quoted = u"\""_s;
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case u'"': quoted += u"\\\""_s; break;
-        case u'\\': quoted += u"\\\\"_s; break;
-        case u'\n': quoted += u"\\n"_s; break;
-        case u'\r': quoted += u"\\r"_s; break;
-        case u'\t': quoted += u"\\t"_s; break;
+        case u'"':
+            quoted += u"\\\""_s;
+            break;
+        case u'\\':
+            quoted += u"\\\\"_s;
+            break;
+        case u'\n':
+            quoted += u"\\n"_s;
+            break;
+        case u'\r':
+            quoted += u"\\r"_s;
+            break;
+        case u'\t':
+            quoted += u"\\t"_s;
+            break;
         default:
             if (c.unicode() < 0x20)
                 quoted += u"\\u%1"_s.arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
@@ -92,7 +111,9 @@ QByteArray json(const QList<FoundRow> &rows)
             const QString &value = values.at(i);
             bool number = false;
             const qint64 count = columns.at(i) == u"rows"_s ? value.toLongLong(&number) : 0;
-            const QString json = value.isNull() ? u"null"_s : number ? QString::number(count) : jsonString(value);
+            const QString json = value.isNull() ? u"null"_s
+                                 : number       ? QString::number(count)
+                                                : jsonString(value);
             members << jsonString(columns.at(i)) + u": "_s + json;
         }
         out += (row ? u",\n  {"_s : u"\n  {"_s) + members.join(u", "_s) + u'}';
@@ -143,10 +164,14 @@ QByteArray table(const QList<FoundRow> &rows)
 QByteArray FormatRows(OutputFormat format, const QList<FoundRow> &rows)
 {
     switch (format) {
-    case OutputFormat::Csv: return csv(rows);
-    case OutputFormat::Json: return json(rows);
-    case OutputFormat::Table: return table(rows);
-    case OutputFormat::Tsv: break;
+    case OutputFormat::Csv:
+        return csv(rows);
+    case OutputFormat::Json:
+        return json(rows);
+    case OutputFormat::Table:
+        return table(rows);
+    case OutputFormat::Tsv:
+        break;
     }
     return tsv(rows);
 }

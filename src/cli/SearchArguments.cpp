@@ -1,9 +1,8 @@
 #include "cli/SearchArguments.h"
 
+#include "BuildInfo.h"
 #include "app/Translation.h"
 #include "search/KindFlags.h"
-
-#include "BuildInfo.h"
 
 #include <QCommandLineParser>
 
@@ -67,7 +66,8 @@ QString KindParameter(const QString &name)
     return {};
 }
 
-ArgumentsOutcome ParseSearchArguments(const QStringList &arguments, bool outputIsTerminal, const QDateTime &now)
+ArgumentsOutcome ParseSearchArguments(const QStringList &arguments, bool outputIsTerminal,
+                                      const QDateTime &now)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -76,32 +76,38 @@ ArgumentsOutcome ParseSearchArguments(const QStringList &arguments, bool outputI
     const QCommandLineOption help({u"h"_s, u"help"_s}, tr(u"Показать эту справку."_s));
     const QCommandLineOption version(u"version"_s, tr(u"Показать версию программы."_s));
     const QCommandLineOption server(u"server"_s, tr(u"Сервер: имя[,порт] или имя\\экземпляр."_s), u"host"_s);
-    const QCommandLineOption database(u"database"_s, tr(u"База данных для поиска (можно указать несколько раз)."_s),
-                                      u"name"_s);
+    const QCommandLineOption database(
+        u"database"_s, tr(u"База данных для поиска (можно указать несколько раз)."_s), u"name"_s);
     const QCommandLineOption allDatabases(u"all-databases"_s, tr(u"Искать во всех базах данных сервера."_s));
     const QCommandLineOption user(
-        u"user"_s, tr(u"Имя пользователя SQL Server; пароль берётся из переменной MORVEX_PASSWORD или запрашивается."_s),
+        u"user"_s,
+        tr(u"Имя пользователя SQL Server; пароль берётся из переменной MORVEX_PASSWORD или запрашивается."_s),
         u"name"_s);
-    const QCommandLineOption windowsAuth(u"windows-auth"_s, tr(u"Войти с учётной записью Windows (Kerberos)."_s));
+    const QCommandLineOption windowsAuth(u"windows-auth"_s,
+                                         tr(u"Войти с учётной записью Windows (Kerberos)."_s));
     const QCommandLineOption profile(u"profile"_s, tr(u"Сохранённый профиль сервера."_s), u"name"_s);
-    const QCommandLineOption scope(u"scope"_s, tr(u"Где искать: everywhere, names или contents."_s), u"scope"_s,
-                                   u"everywhere"_s);
-    const QCommandLineOption kinds(u"kinds"_s, tr(u"Виды объектов через запятую: P,V,FN,TR,U,J,login,field…"_s),
-                                   u"list"_s);
+    const QCommandLineOption scope(u"scope"_s, tr(u"Где искать: everywhere, names или contents."_s),
+                                   u"scope"_s, u"everywhere"_s);
+    const QCommandLineOption kinds(
+        u"kinds"_s, tr(u"Виды объектов через запятую: P,V,FN,TR,U,J,login,field…"_s), u"list"_s);
     const QCommandLineOption exact(u"exact"_s, tr(u"Искать текст в точности, без добавления % по краям."_s));
     const QCommandLineOption from(u"from"_s, tr(u"Созданные не раньше этого дня (ГГГГ-ММ-ДД)."_s), u"date"_s);
     const QCommandLineOption to(u"to"_s, tr(u"Созданные не позже этого дня (ГГГГ-ММ-ДД)."_s), u"date"_s);
-    const QCommandLineOption disk(u"disk"_s, tr(u"Искать также в файлах SQL-скриптов этой папки."_s), u"folder"_s);
-    const QCommandLineOption tables(u"tables"_s, tr(u"Искать в данных таблиц, имена которых подходят под маску."_s),
-                                    u"mask"_s);
-    const QCommandLineOption format(u"format"_s, tr(u"Формат вывода: table, csv, json или tsv."_s), u"format"_s);
+    const QCommandLineOption disk(u"disk"_s, tr(u"Искать также в файлах SQL-скриптов этой папки."_s),
+                                  u"folder"_s);
+    const QCommandLineOption tables(
+        u"tables"_s, tr(u"Искать в данных таблиц, имена которых подходят под маску."_s), u"mask"_s);
+    const QCommandLineOption format(u"format"_s, tr(u"Формат вывода: table, csv, json или tsv."_s),
+                                    u"format"_s);
     const QCommandLineOption output(u"output"_s, tr(u"Записать результат в файл."_s), u"file"_s);
     const QCommandLineOption timeout(u"timeout"_s, tr(u"Время ожидания запроса в секундах."_s), u"seconds"_s,
                                      u"30"_s);
-    const QCommandLineOption language(u"language"_s, tr(u"Язык сообщений и подписей (ru, en…)."_s), u"code"_s);
+    const QCommandLineOption language(u"language"_s, tr(u"Язык сообщений и подписей (ru, en…)."_s),
+                                      u"code"_s);
     const QCommandLineOption quiet(u"quiet"_s, tr(u"Не выводить ход поиска."_s));
-    parser.addOptions({help, version, server, database, allDatabases, user, windowsAuth, profile, scope, kinds, exact,
-                       from, to, disk, tables, format, output, timeout, language, quiet});
+    parser.addOptions({help,    version, server, database, allDatabases, user, windowsAuth,
+                       profile, scope,   kinds,  exact,    from,         to,   disk,
+                       tables,  format,  output, timeout,  language,     quiet});
     parser.addPositionalArgument(u"TEXT"_s, tr(u"Искомый текст."_s));
 
     if (!parser.parse(arguments))
@@ -110,8 +116,9 @@ ArgumentsOutcome ParseSearchArguments(const QStringList &arguments, bool outputI
     ArgumentsOutcome outcome;
     if (parser.isSet(help) || parser.isSet(version)) {
         outcome.kind = ArgumentsOutcome::Kind::PrintAndExit;
-        outcome.text = parser.isSet(help) ? parser.helpText()
-                                          : u"morvex-search "_s + QString::fromLatin1(build::kVersion) + u'\n';
+        outcome.text = parser.isSet(help)
+                           ? parser.helpText()
+                           : u"morvex-search "_s + QString::fromLatin1(build::kVersion) + u'\n';
         return outcome;
     }
 

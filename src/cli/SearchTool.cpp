@@ -54,8 +54,9 @@ std::optional<Refusal> loadLanguage(const QString &code)
         app::LoadLanguageFile(startup.isEmpty() ? QString() : app::AppPaths::besideExecutable(startup));
         return {};
     }
-    const bool plainCode = !code.isEmpty() && code.size() <= 8 &&
-                           std::all_of(code.begin(), code.end(), [](QChar c) { return c.isLetter() || c == u'_'; });
+    const bool plainCode =
+        !code.isEmpty() && code.size() <= 8 &&
+        std::all_of(code.begin(), code.end(), [](QChar c) { return c.isLetter() || c == u'_'; });
     const QString path = app::AppPaths::besideExecutable(u"lang_"_s + code.toLower() + u".txt"_s);
     if (plainCode && QFileInfo::exists(path)) {
         app::LoadLanguageFile(path);
@@ -69,7 +70,8 @@ std::optional<Refusal> loadLanguage(const QString &code)
 
 // The login values of the request: a saved profile, or the options with the password from the
 // environment or the terminal. The encryption choices are the window's (settings or profile).
-std::variant<connection::LoginFields, Refusal> loginFields(const CommandLineRequest &request, ToolConsole &console)
+std::variant<connection::LoginFields, Refusal> loginFields(const CommandLineRequest &request,
+                                                           ToolConsole &console)
 {
     connection::LoginFields fields;
     if (!request.profile.isEmpty()) {
@@ -102,7 +104,8 @@ std::variant<connection::LoginFields, Refusal> loginFields(const CommandLineRequ
                     return Refusal{tr(u"Пароль не введён."_s), UsageError};
                 fields.password = *typed;
             } else {
-                return Refusal{tr(u"Нужен пароль: задайте переменную окружения MORVEX_PASSWORD."_s), UsageError};
+                return Refusal{tr(u"Нужен пароль: задайте переменную окружения MORVEX_PASSWORD."_s),
+                               UsageError};
             }
         }
     }
@@ -145,7 +148,8 @@ bool writeOutput(const CommandLineRequest &request, const QByteArray &bytes, Too
     QSaveFile file(request.outputFile);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;
-    writeLine(console.err, tr(u"Не удалось записать файл "_s) + request.outputFile + u": "_s + file.errorString());
+    writeLine(console.err,
+              tr(u"Не удалось записать файл "_s) + request.outputFile + u": "_s + file.errorString());
     return false;
 }
 
@@ -204,7 +208,8 @@ int RunSearchTool(const QStringList &arguments, ToolConsole &console)
         writeLine(console.err, parsed.text);
         writeLine(console.err, tr(u"Справка: morvex-search --help"_s));
         return UsageError;
-    case ArgumentsOutcome::Kind::Run: break;
+    case ArgumentsOutcome::Kind::Run:
+        break;
     }
 
     const auto interrupted = [&console] { return console.interrupted && console.interrupted(); };
@@ -224,7 +229,8 @@ int RunSearchTool(const QStringList &arguments, ToolConsole &console)
     } catch (const app::SettingsError &error) {
         writeLine(console.err, error.message());
     } catch (const search::DiskFileError &error) {
-        writeLine(console.err, tr(u"Не удалось прочитать файл"_s) + u" "_s + error.path() + u": "_s + error.reason());
+        writeLine(console.err,
+                  tr(u"Не удалось прочитать файл"_s) + u" "_s + error.path() + u": "_s + error.reason());
     }
     return Failure;
 }

@@ -42,7 +42,9 @@ int main(int argc, char *argv[])
         console.environmentPassword = qEnvironmentVariable("MORVEX_PASSWORD");
     if (cli::CanPromptForPassword())
         console.promptPassword = cli::PromptForPassword;
-    console.connectionOpened = [&interrupts](db::Connection *connection) { interrupts.setConnection(connection); };
+    console.connectionOpened = [&interrupts](db::Connection *connection) {
+        interrupts.setConnection(connection);
+    };
     console.interrupted = [&interrupts] { return interrupts.interrupted(); };
     return cli::RunSearchTool(QCoreApplication::arguments(), console);
 }

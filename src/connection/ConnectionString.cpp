@@ -52,10 +52,19 @@ QString BuildConnectionString(const LoginFields &fields)
     }
     if (user.isEmpty())
         throw ValidationError(app::Translate(QStringLiteral("Не указан пользователь SQL Server")));
+    LoginFields trimmed = fields;
+    trimmed.server = server;
+    trimmed.database = database;
+    trimmed.user = user;
+    return SqlServerLoginString(trimmed);
+}
+
+QString SqlServerLoginString(const LoginFields &fields)
+{
     return QStringLiteral("Provider=SQLOLEDB.1;Password=") + ConnectionStringValue(fields.password) +
-           QStringLiteral(";Persist Security Info=True;User ID=") + ConnectionStringValue(user) +
-           QStringLiteral(";Initial Catalog=") + ConnectionStringValue(database) +
-           QStringLiteral(";Data Source=") + ConnectionStringValue(server) + QLatin1Char(';') +
+           QStringLiteral(";Persist Security Info=True;User ID=") + ConnectionStringValue(fields.user) +
+           QStringLiteral(";Initial Catalog=") + ConnectionStringValue(fields.database) +
+           QStringLiteral(";Data Source=") + ConnectionStringValue(fields.server) + QLatin1Char(';') +
            commonTail(fields);
 }
 

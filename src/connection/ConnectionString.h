@@ -39,6 +39,10 @@ private:
 // database or (with SQL Server authentication) user.
 QString BuildConnectionString(const LoginFields &fields);
 
+// The OLE DB connection string of a SQL Server login with every value exactly as given (not
+// trimmed, nothing checked): the table comparison's other server is reached with what was typed.
+QString SqlServerLoginString(const LoginFields &fields);
+
 // A value as it must stand in a connection string: enclosed in double quotes, inner double quotes
 // doubled, when it contains a semicolon, a quote or surrounding blanks or begins with "=";
 // unchanged otherwise.

@@ -31,9 +31,11 @@ class TestSearchProcess : public QObject
 
     QStringList serverArguments(const QStringList &more) const
     {
-        return QStringList{u"--server"_s, u"127.0.0.1,"_s + QString::number(server->port()), u"--user"_s, u"sa"_s,
-                           u"--database"_s, u"Sales"_s, u"--language"_s, u"en"_s}
-               + more;
+        return QStringList{u"--server"_s,   u"127.0.0.1,"_s + QString::number(server->port()),
+                           u"--user"_s,     u"sa"_s,
+                           u"--database"_s, u"Sales"_s,
+                           u"--language"_s, u"en"_s} +
+               more;
     }
 
     void start(QProcess &process, const QStringList &arguments, const QString &password)
@@ -50,9 +52,11 @@ private Q_SLOTS:
     {
         // The program reads its settings beside itself: a folder of its own, on the build's file
         // system so that a hard link stands for the built binary.
-        programFolder = std::make_unique<QTemporaryDir>(qEnvironmentVariable("MORVEX_BINARY_DIR") + u"/cli-XXXXXX"_s);
+        programFolder =
+            std::make_unique<QTemporaryDir>(qEnvironmentVariable("MORVEX_BINARY_DIR") + u"/cli-XXXXXX"_s);
         QVERIFY(programFolder->isValid());
-        if (::link(QFile::encodeName(builtProgram()).constData(), QFile::encodeName(program()).constData()) != 0)
+        if (::link(QFile::encodeName(builtProgram()).constData(), QFile::encodeName(program()).constData()) !=
+            0)
             QVERIFY(QFile::copy(builtProgram(), program()));
         QFile settings(programFolder->filePath(u"Morvex.ini"_s));
         QVERIFY(settings.open(QIODevice::WriteOnly));
@@ -91,8 +95,8 @@ private Q_SLOTS:
     {
         server->answer(u"set dateformat dmy"_s,
                        TdsReply().resultSet(resultTableColumns(),
-                                            {{u"Sales"_s, u"01.02.2026"_s, u"Procedure"_s, u"usp_Pay"_s, QVariant(),
-                                              QVariant(), u"select 1"_s, QVariant()}}));
+                                            {{u"Sales"_s, u"01.02.2026"_s, u"Procedure"_s, u"usp_Pay"_s,
+                                              QVariant(), QVariant(), u"select 1"_s, QVariant()}}));
         const QString output = programFolder->filePath(u"hits.json"_s);
         QProcess process;
         start(process, serverArguments({u"--format"_s, u"json"_s, u"--output"_s, output, u"usp_Pay"_s}),

@@ -22,11 +22,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString singleBatchMarker = u"set dateformat dmy"_s;
-const QString allBatchMarker = u"insert ##db_search_res (db, crdate, type, name, tablename, rows, content, Description)"_s;
+const QString allBatchMarker =
+    u"insert ##db_search_res (db, crdate, type, name, tablename, rows, content, Description)"_s;
 const QString readBackMarker = u"select db, convert(varchar,crdate,104)"_s;
 const QString databaseListMarker = u"FROM sys.databases"_s;
 
-QVariantList hit(const QString &db, const QString &name, const QVariant &text, const QVariant &description = {})
+QVariantList hit(const QString &db, const QString &name, const QVariant &text,
+                 const QVariant &description = {})
 {
     return {db, u"01.02.2026"_s, u"Процедура"_s, name, QVariant(), QVariant(), text, description};
 }
@@ -73,7 +75,8 @@ class TestSearchTool : public QObject
 
     QStringList serverArguments(const QStringList &more) const
     {
-        return QStringList{u"--server"_s, serverAddress(), u"--user"_s, u"sa"_s, u"--language"_s, u"ru"_s} + more;
+        return QStringList{u"--server"_s, serverAddress(), u"--user"_s, u"sa"_s, u"--language"_s, u"ru"_s} +
+               more;
     }
 
     QList<TdsRequest> requestsContaining(const QString &text) const
@@ -115,19 +118,19 @@ private Q_SLOTS:
         QTest::addColumn<QVariantList>("leadingParameters"); // fstr, db, wf, all
         QTest::addColumn<QStringList>("checkedKinds");
 
-        QTest::newRow("one database") << QStringList{u"--database"_s, u"Sales"_s, u"usp_Pay"_s} << singleBatchMarker
-                                      << QStringList{u"Sales"_s} << QVariantList{u"%usp_Pay%"_s, u"Sales"_s, 0, 1}
-                                      << QStringList{};
+        QTest::newRow("one database")
+            << QStringList{u"--database"_s, u"Sales"_s, u"usp_Pay"_s} << singleBatchMarker
+            << QStringList{u"Sales"_s} << QVariantList{u"%usp_Pay%"_s, u"Sales"_s, 0, 1} << QStringList{};
         QTest::newRow("exact, names, kinds")
-            << QStringList{u"--database"_s, u"Sales"_s, u"--exact"_s, u"--scope"_s, u"names"_s, u"--kinds"_s,
-                           u"P,J,field"_s, u"usp_%"_s}
+            << QStringList{u"--database"_s, u"Sales"_s,   u"--exact"_s,   u"--scope"_s,
+                           u"names"_s,      u"--kinds"_s, u"P,J,field"_s, u"usp_%"_s}
             << singleBatchMarker << QStringList{u"Sales"_s} << QVariantList{u"usp_%"_s, u"Sales"_s, 1, 0}
             << QStringList{u"p"_s, u"job"_s, u"fld"_s};
         QTest::newRow("several databases, one gone")
-            << QStringList{u"--database"_s, u"Sales"_s, u"--database"_s, u"Gone"_s, u"--database"_s, u"Stock"_s,
-                           u"--scope"_s, u"contents"_s, u"it's"_s}
-            << allBatchMarker << QStringList{u"Sales"_s, u"Stock"_s} << QVariantList{u"%it's%"_s, u"Sales"_s, 2, 1}
-            << QStringList{};
+            << QStringList{u"--database"_s, u"Sales"_s,   u"--database"_s, u"Gone"_s, u"--database"_s,
+                           u"Stock"_s,      u"--scope"_s, u"contents"_s,   u"it's"_s}
+            << allBatchMarker << QStringList{u"Sales"_s, u"Stock"_s}
+            << QVariantList{u"%it's%"_s, u"Sales"_s, 2, 1} << QStringList{};
         QTest::newRow("all databases") << QStringList{u"--all-databases"_s, u"usp_Pay"_s} << allBatchMarker
                                        << QStringList{u"Sales"_s, u"Stock"_s}
                                        << QVariantList{u"%usp_Pay%"_s, u"Sales"_s, 0, 1} << QStringList{};
@@ -165,10 +168,9 @@ private Q_SLOTS:
                 QCOMPARE(received.toString(), expected.toString());
         }
         // The kind flags follow in the batch's order of declaration.
-        const QStringList declarations =
-            search::ObjectSearchBatch::DeclarationLines(marker == singleBatchMarker
-                                                            ? search::ObjectBatchVariant::SingleDatabase
-                                                            : search::ObjectBatchVariant::AllDatabases);
+        const QStringList declarations = search::ObjectSearchBatch::DeclarationLines(
+            marker == singleBatchMarker ? search::ObjectBatchVariant::SingleDatabase
+                                        : search::ObjectBatchVariant::AllDatabases);
         QStringList kindParameters;
         for (const search::KindFlag &flag : search::KindFlags())
             kindParameters << flag.parameter;
@@ -184,13 +186,15 @@ private Q_SLOTS:
     void datesBoundTheSearch()
     {
         server->answer(singleBatchMarker, TdsReply().resultSet(resultTableColumns(), {}));
-        run(serverArguments({u"--database"_s, u"Sales"_s, u"--from"_s, u"2021-02-03"_s, u"--to"_s, u"2025-06-07"_s,
-                             u"x"_s}));
+        run(serverArguments(
+            {u"--database"_s, u"Sales"_s, u"--from"_s, u"2021-02-03"_s, u"--to"_s, u"2025-06-07"_s, u"x"_s}));
         const TdsRequest request = requestsContaining(singleBatchMarker).value(0);
         const qsizetype count = request.parameters.size();
         QVERIFY(count >= 2);
-        QCOMPARE(request.parameters.at(count - 2).value.toDateTime(), QDateTime(QDate(2021, 2, 3), QTime(0, 0)));
-        QCOMPARE(request.parameters.at(count - 1).value.toDateTime(), QDateTime(QDate(2025, 6, 7), QTime(0, 0)));
+        QCOMPARE(request.parameters.at(count - 2).value.toDateTime(),
+                 QDateTime(QDate(2021, 2, 3), QTime(0, 0)));
+        QCOMPARE(request.parameters.at(count - 1).value.toDateTime(),
+                 QDateTime(QDate(2025, 6, 7), QTime(0, 0)));
     }
 
     // Rows holding quotes, commas, line breaks, tabs and Cyrillic come out readable in every format.
@@ -245,20 +249,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
 
         const QString server = u"127.0.0.1,1"_s;
-        QTest::newRow("found") << QStringList{u"--database"_s, u"Sales"_s, u"found"_s} << int(cli::FoundSomething)
-                               << QString();
-        QTest::newRow("nothing") << QStringList{u"--database"_s, u"Sales"_s, u"none"_s} << int(cli::FoundNothing)
-                                 << QString();
+        QTest::newRow("found") << QStringList{u"--database"_s, u"Sales"_s, u"found"_s}
+                               << int(cli::FoundSomething) << QString();
+        QTest::newRow("nothing") << QStringList{u"--database"_s, u"Sales"_s, u"none"_s}
+                                 << int(cli::FoundNothing) << QString();
         QTest::newRow("no text") << QStringList{u"--database"_s, u"Sales"_s} << int(cli::UsageError)
                                  << u"Укажите один искомый текст."_s;
-        QTest::newRow("unknown kind") << QStringList{u"--database"_s, u"Sales"_s, u"--kinds"_s, u"P,XX"_s, u"x"_s}
-                                      << int(cli::UsageError) << u"Неизвестный вид объектов: XX"_s;
-        QTest::newRow("bad date") << QStringList{u"--database"_s, u"Sales"_s, u"--from"_s, u"31.12.2024"_s, u"x"_s}
+        QTest::newRow("unknown kind")
+            << QStringList{u"--database"_s, u"Sales"_s, u"--kinds"_s, u"P,XX"_s, u"x"_s}
+            << int(cli::UsageError) << u"Неизвестный вид объектов: XX"_s;
+        QTest::newRow("bad date") << QStringList{u"--database"_s, u"Sales"_s, u"--from"_s, u"31.12.2024"_s,
+                                                 u"x"_s}
                                   << int(cli::UsageError) << u"Неверная дата: 31.12.2024"_s;
         QTest::newRow("no database") << QStringList{u"x"_s} << int(cli::UsageError)
                                      << u"Укажите базу данных (--database) или --all-databases."_s;
-        QTest::newRow("server error") << QStringList{u"--database"_s, u"Sales"_s, u"broken"_s} << int(cli::Failure)
-                                      << u"Invalid column name 'zz'."_s;
+        QTest::newRow("server error") << QStringList{u"--database"_s, u"Sales"_s, u"broken"_s}
+                                      << int(cli::Failure) << u"Invalid column name 'zz'."_s;
     }
 
     void exitStatusesTellTheOutcome()
@@ -266,16 +272,15 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(int, status);
         QFETCH(QString, message);
-        server->answer(QRegularExpression(u"set dateformat dmy"_s),
-                       [](const TdsRequest &request) {
-                           const QString pattern = request.parameters.value(0).value.toString();
-                           if (pattern == u"%broken%"_s)
-                               return TdsReply().error(207, u"Invalid column name 'zz'."_s);
-                           QList<QVariantList> rows;
-                           if (pattern == u"%found%"_s)
-                               rows << hit(u"Sales"_s, u"usp_found"_s, u"select 1"_s);
-                           return TdsReply().resultSet(resultTableColumns(), rows);
-                       });
+        server->answer(QRegularExpression(u"set dateformat dmy"_s), [](const TdsRequest &request) {
+            const QString pattern = request.parameters.value(0).value.toString();
+            if (pattern == u"%broken%"_s)
+                return TdsReply().error(207, u"Invalid column name 'zz'."_s);
+            QList<QVariantList> rows;
+            if (pattern == u"%found%"_s)
+                rows << hit(u"Sales"_s, u"usp_found"_s, u"select 1"_s);
+            return TdsReply().resultSet(resultTableColumns(), rows);
+        });
         const Outcome outcome = run(serverArguments(arguments));
         QCOMPARE(outcome.status, status);
         if (!message.isEmpty())
@@ -288,7 +293,8 @@ private Q_SLOTS:
     {
         const QString secret = u"S3cr;et'Пароль"_s;
         server->setLogin(u"sa"_s, secret);
-        server->answer(singleBatchMarker, TdsReply().resultSet(resultTableColumns(), {hit(u"Sales"_s, u"a"_s, u"b"_s)}));
+        server->answer(singleBatchMarker,
+                       TdsReply().resultSet(resultTableColumns(), {hit(u"Sales"_s, u"a"_s, u"b"_s)}));
         const Outcome good = run(serverArguments({u"--database"_s, u"Sales"_s, u"x"_s}), secret);
         QVERIFY2(good.status == cli::FoundSomething, qPrintable(good.err));
 
@@ -319,7 +325,8 @@ private Q_SLOTS:
         login.password = u"pw"_s;
         login.encryptData = false;
         connection::WriteServerProfile(u"prod"_s, QString(), login, QString());
-        server->answer(singleBatchMarker, TdsReply().resultSet(resultTableColumns(), {hit(u"Stock"_s, u"a"_s, u"b"_s)}));
+        server->answer(singleBatchMarker,
+                       TdsReply().resultSet(resultTableColumns(), {hit(u"Stock"_s, u"a"_s, u"b"_s)}));
 
         const Outcome outcome = run({u"--profile"_s, u"prod"_s, u"x"_s}, std::nullopt);
         app::SecretStore::install(nullptr);
@@ -357,8 +364,9 @@ private Q_SLOTS:
         };
         QElapsedTimer timer;
         timer.start();
-        const int status = cli::RunSearchTool(
-            QStringList{u"morvex-search"_s} + serverArguments({u"--database"_s, u"Sales"_s, u"x"_s}), console);
+        const int status = cli::RunSearchTool(QStringList{u"morvex-search"_s} +
+                                                  serverArguments({u"--database"_s, u"Sales"_s, u"x"_s}),
+                                              console);
         interrupter.join();
         QCOMPARE(status, int(cli::Interrupted));
         QVERIFY(timer.elapsed() < 4000);
@@ -381,9 +389,9 @@ private Q_SLOTS:
         write(u"b.sql"_s, "select 3\n");
         write(u"notes.txt"_s, "usp_Pay\n");
 
-        const Outcome outcome = run({u"--disk"_s, scripts.path(), u"--format"_s, u"csv"_s, u"--language"_s, u"en"_s,
-                                     u"USP_PAY"_s},
-                                    std::nullopt);
+        const Outcome outcome = run(
+            {u"--disk"_s, scripts.path(), u"--format"_s, u"csv"_s, u"--language"_s, u"en"_s, u"USP_PAY"_s},
+            std::nullopt);
         QCOMPARE(outcome.status, int(cli::FoundSomething));
         QList<QStringList> records = parseCsv(outcome.out);
         records.removeFirst();
@@ -397,8 +405,8 @@ private Q_SLOTS:
         names.sort();
         QCOMPARE(names, (QStringList{u"a.sql"_s, u"sub/usp_pay_old.sql"_s}));
 
-        const Outcome none = run({u"--disk"_s, scripts.path(), u"--scope"_s, u"contents"_s, u"usp_pay_old"_s},
-                                 std::nullopt);
+        const Outcome none =
+            run({u"--disk"_s, scripts.path(), u"--scope"_s, u"contents"_s, u"usp_pay_old"_s}, std::nullopt);
         QCOMPARE(none.status, int(cli::FoundNothing));
     }
 

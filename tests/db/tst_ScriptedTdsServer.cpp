@@ -415,6 +415,29 @@ private Q_SLOTS:
         QVERIFY(!fetched[2][0].isNull());
     }
 
+    // char(n) / nchar(n) come back blank-padded to the column's width.
+    void charAndNcharColumnsArriveBlankPadded()
+    {
+        ScriptedTdsServer server;
+        const QList<TdsColumn> columns = {{QStringLiteral("c"), TdsType::Char, 6},
+                                          {QStringLiteral("nc"), TdsType::NChar, 4}};
+        server.answer(QStringLiteral("SELECT * FROM fixed"),
+                      TdsReply().resultSet(columns, {{QStringLiteral("Ёж"), QStringLiteral("Жук")},
+                                                     {QVariant(), QVariant()},
+                                                     {QStringLiteral("abcdefgh"), QStringLiteral("")}}));
+        OdbcClient client;
+        QVERIFY(client.connect(server.odbcConnectionString()));
+        QVERIFY2(SQL_SUCCEEDED(client.execute(QStringLiteral("SELECT * FROM fixed"))),
+                 qPrintable(joined(client.lastDiagnostics)));
+        QCOMPARE(client.columnType(1), SQLSMALLINT(SQL_CHAR));
+        QCOMPARE(client.columnType(2), SQLSMALLINT(SQL_WCHAR));
+        const QList<QStringList> fetched = client.fetchAll();
+        QCOMPARE(fetched.size(), 3);
+        QCOMPARE(fetched[0], (QStringList{QStringLiteral("Ёж    "), QStringLiteral("Жук ")}));
+        QVERIFY(fetched[1][0].isNull() && fetched[1][1].isNull());
+        QCOMPARE(fetched[2], (QStringList{QStringLiteral("abcdef"), QStringLiteral("    ")}));
+    }
+
     void parametersArriveDecodedWithTheirDeclaredTypes()
     {
         ScriptedTdsServer server;

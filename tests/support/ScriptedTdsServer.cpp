@@ -185,6 +185,15 @@ QList<TdsConnectionRecord> ScriptedTdsServer::connections() const
     return d->state.connectionRecords;
 }
 
+int ScriptedTdsServer::openConnections() const
+{
+    std::lock_guard lock(d->state.mutex);
+    int open = 0;
+    for (const TdsConnectionRecord &record : d->state.connectionRecords)
+        open += !record.user.isEmpty() && !record.closed;
+    return open;
+}
+
 namespace {
 
 // OLE DB form: a value holding ; or " or surrounding blanks goes in double quotes, inner quotes doubled.

@@ -59,6 +59,8 @@ public:
     int attentionCount() const;
     // Every connection accepted since the server started, in arrival order.
     QList<TdsConnectionRecord> connections() const;
+    // Connections logged in whose client has not gone yet.
+    int openConnections() const;
 
     // Provider=SQLOLEDB.1;…;Data Source=127.0.0.1,<port> with the scripted credentials; while the
     // server has no TLS, ";Use Encryption for Data=False" follows, since the program otherwise insists on it.

@@ -27,14 +27,16 @@ enum class TdsType {
     DateTime2,
     Money, // a decimal text with up to four fraction digits
     Text,  // the old long types, as linked servers still deliver their long columns
-    NText
+    NText,
+    Char, // fixed length: every value blank-padded to `length` (0 = 1), as char(n) columns return
+    NChar
 };
 
 struct TdsColumn
 {
     QString name;
     TdsType type = TdsType::Int;
-    int length = 0;    // characters for NVarChar/VarChar; 0 = 4000 / 8000
+    int length = 0;    // characters for NVarChar/VarChar (0 = 4000 / 8000) and Char/NChar (0 = 1)
     int precision = 0; // Decimal; 0 = 18
     int scale = 0;     // Decimal; DateTime2 fractional digits (0 = 7)
 };
@@ -99,6 +101,7 @@ struct TdsRequest
     QString database;               // current database when the request arrived
     bool transaction = false;       // a transaction-manager request; sql reads "BEGIN TRANSACTION" etc.
     bool encrypted = false;         // it arrived inside TLS
+    int connection = -1;            // index of the connection it came on (ScriptedTdsServer::connections)
 };
 
 // How the server protects connections, as SQL Server's certificate settings decide it.
@@ -122,6 +125,9 @@ struct TdsConnectionRecord
     bool loginReceived = false;    // a LOGIN7 arrived: the password reached the server
     bool loginEncrypted = false;   // ... inside TLS
     int messagesAfterHandshake = 0;
+    QString user;     // of the accepted login
+    QString database; // the login started in
+    bool closed = false; // the client has gone
 };
 
 // Builds the reply from the request itself, for scripts that echo or count what they receive.

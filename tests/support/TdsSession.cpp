@@ -68,6 +68,11 @@ TdsSession::TdsSession(int fd, TdsServerState &state)
     m_collation = m_state.collation;
 }
 
+TdsSession::~TdsSession()
+{
+    updateRecord([](TdsConnectionRecord &r) { r.closed = true; });
+}
+
 template <class F> void TdsSession::updateRecord(F &&change)
 {
     std::lock_guard lock(m_state.mutex);
@@ -268,6 +273,9 @@ bool TdsSession::login(const QByteArray &body)
     {
         std::lock_guard lock(m_state.mutex);
         ++m_state.connections;
+        TdsConnectionRecord &record = m_state.connectionRecords[m_connection];
+        record.user = request.userName;
+        record.database = database;
     }
     m_socket.flush(true);
     m_socket.setPacketSize(packetSize);
@@ -308,6 +316,7 @@ void TdsSession::sqlBatch(const QByteArray &body)
     TdsRequest request;
     request.sql = text;
     request.database = m_database;
+    request.connection = m_connection;
     request.encrypted = m_socket.encrypted();
     m_state.record(request);
 
@@ -352,6 +361,7 @@ void TdsSession::rpc(const QByteArray &body)
         request.rpc = true;
         request.procedure = call.procedure;
         request.database = m_database;
+    request.connection = m_connection;
         request.encrypted = m_socket.encrypted();
         QList<RpcParameter> values = call.parameters;
         QString declarations;
@@ -436,6 +446,7 @@ void TdsSession::transaction(const QByteArray &body)
     TdsRequest request;
     request.transaction = true;
     request.database = m_database;
+    request.connection = m_connection;
     request.encrypted = m_socket.encrypted();
     auto descriptor = [](quint64 id) {
         QByteArray bytes;

@@ -16,6 +16,9 @@ class TdsSession
 {
 public:
     TdsSession(int fd, TdsServerState &state);
+    ~TdsSession();
+    TdsSession(const TdsSession &) = delete;
+    TdsSession &operator=(const TdsSession &) = delete;
     void run();
 
 private:

@@ -145,6 +145,8 @@ namespace {
 
 int stringBytes(const TdsColumn &column, int bytesPerChar)
 {
+    if (column.type == TdsType::Char || column.type == TdsType::NChar)
+        return qMin(qMax(column.length, 1) * bytesPerChar, 8000);
     const int characters = column.length > 0 ? column.length : (bytesPerChar == 2 ? 4000 : 8000);
     return qMin(characters * bytesPerChar, 8000);
 }
@@ -277,6 +279,16 @@ void TdsTokenWriter::typeInfo(const TdsColumn &column)
     case TdsType::VarChar:
         w.u8(type::BigVarChar);
         w.u16(quint16(stringBytes(column, 1)));
+        w.raw(reinterpret_cast<const char *>(m_collation.bytes.data()), 5);
+        break;
+    case TdsType::Char:
+        w.u8(type::BigChar);
+        w.u16(quint16(stringBytes(column, 1)));
+        w.raw(reinterpret_cast<const char *>(m_collation.bytes.data()), 5);
+        break;
+    case TdsType::NChar:
+        w.u8(type::NChar);
+        w.u16(quint16(stringBytes(column, 2)));
         w.raw(reinterpret_cast<const char *>(m_collation.bytes.data()), 5);
         break;
     case TdsType::NVarCharMax:
@@ -474,6 +486,27 @@ void TdsTokenWriter::value(const TdsColumn &column, const QVariant &v)
         } else {
             const QByteArray bytes = encodeCodePage(text, m_collation.codePage).left(stringBytes(column, 1));
             w.u16(quint16(bytes.size()));
+            w.raw(bytes);
+        }
+        break;
+    }
+    case TdsType::Char:
+    case TdsType::NChar: {
+        if (isNull) {
+            w.u16(0xFFFF);
+            break;
+        }
+        // The server pads a fixed-length value with blanks to the full width of the column.
+        if (column.type == TdsType::NChar) {
+            const int width = stringBytes(column, 2) / 2;
+            const QString padded = v.toString().left(width).leftJustified(width, QLatin1Char(' '));
+            w.u16(quint16(width * 2));
+            w.utf16(padded);
+        } else {
+            const int width = stringBytes(column, 1);
+            QByteArray bytes = encodeCodePage(v.toString(), m_collation.codePage).left(width);
+            bytes.append(QByteArray(width - bytes.size(), ' '));
+            w.u16(quint16(width));
             w.raw(bytes);
         }
         break;

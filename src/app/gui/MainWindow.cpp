@@ -239,7 +239,8 @@ void MainWindow::setDatabases(const QStringList &names, int selected)
     QMenu *perDatabase = menu(QStringLiteral("N5"));
     perDatabase->clear(); // deletes the items it owns
     for (const QString &name : names) {
-        QAction *item = perDatabase->addAction(name);
+        // A single "&" would be taken for an accelerator mark and vanish from the caption ("R&D").
+        QAction *item = perDatabase->addAction(QString(name).replace(QLatin1Char('&'), QLatin1String("&&")));
         item->setEnabled(static_cast<bool>(N5Click));
         connect(item, &QAction::triggered, this, [this, name] {
             if (N5Click && !serverBusy())
