@@ -4,6 +4,7 @@
 #include "app/gui/MainWindow.h"
 #include "connection/gui/ServerCommands.h"
 #include "notes/gui/ContextCompareCommands.h"
+#include "notes/gui/DescriptionCommands.h"
 #include "notes/gui/TableCompareCommands.h"
 #include "search/gui/DiskSearchCommands.h"
 #include "search/gui/FindAllCommands.h"
@@ -32,6 +33,7 @@ void CreateRegisteredCommands(MainWindow &window)
     new view::FindCommands(window);
     new notes::ContextCompareCommands(window);
     new notes::TableCompareCommands(window);
+    new notes::DescriptionCommands(window);
     new about::AboutCommands(window);
 }
 
