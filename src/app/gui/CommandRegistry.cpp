@@ -14,6 +14,7 @@
 #include "toolbars/gui/ToolbarCommands.h"
 #include "view/gui/ColorizeCommands.h"
 #include "view/gui/FindCommands.h"
+#include "view/gui/InspectionCommands.h"
 #include "view/gui/ViewCommands.h"
 
 namespace app {
@@ -31,6 +32,7 @@ void CreateRegisteredCommands(MainWindow &window)
     new view::ViewCommands(window);
     new view::ColorizeCommands(window);
     new view::FindCommands(window);
+    new view::InspectionCommands(window);
     new notes::ContextCompareCommands(window);
     new notes::TableCompareCommands(window);
     new notes::DescriptionCommands(window);
