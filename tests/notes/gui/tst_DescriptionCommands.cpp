@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace testsupport;
@@ -260,7 +261,8 @@ private Q_SLOTS:
             QVERIFY(!saves.isEmpty());
             QVariantList values;
             for (const TdsParameter &p : saves.last().parameters) {
-                QVERIFY2(p.declaredType.startsWith(u"nvarchar"_s, Qt::CaseInsensitive), qPrintable(p.declaredType));
+                QVERIFY2(p.declaredType.startsWith(u"nvarchar"_s, Qt::CaseInsensitive),
+                         qPrintable(p.declaredType));
                 values << p.value;
             }
             // The table's own row: no field name is bound, the statement says null.
@@ -318,6 +320,18 @@ private Q_SLOTS:
         QCOMPARE(values, readParameters);
         QCOMPARE(reads.first().sql.contains(u"FieldName is null"_s), !column);
         QCOMPARE(shownCaptions, QStringList{caption});
+    }
+
+    void dialogIsTranslatedWhenCreated()
+    {
+        app::translationDictionary().insert(u"Сохранить"_s, u"Save"_s);
+        app::translationDictionary().insert(u"Отмена"_s, u"Cancel"_s);
+        app::translationDictionary().insert(u"Введите описание таблицы или поля"_s,
+                                            u"Enter the description"_s);
+        notes::TForm5 dialog(window.get());
+        QCOMPARE(dialog.Button1->text(), u"Save"_s);
+        QCOMPARE(dialog.Button2->text(), u"Cancel"_s);
+        QCOMPARE(dialog.windowTitle(), u"Enter the description"_s);
     }
 
     // After a search elsewhere the connection is in another database than the row's: the row's

@@ -5,6 +5,7 @@
 #include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "search/KindFlags.h"
+#include "search/ObjectSearchBatch.h"
 #include "support/LinkedServerScript.h"
 #include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
@@ -387,10 +388,17 @@ private Q_SLOTS:
             const QList<TdsRequest> searches = requestsContaining(u"@fstr"_s);
             QCOMPARE(searches.size(), 1);
             QCOMPARE(searches.first().database, u"Other"_s);
-            QVariantList values;
-            for (const TdsParameter &p : searches.first().parameters)
-                values << p.value;
-            QVERIFY2(values.contains(table), qPrintable(values.first().toString()));
+            // The options at the moment of the search, as the batch received them.
+            const QStringList declarations =
+                search::ObjectSearchBatch::DeclarationLines(search::ObjectBatchVariant::SingleDatabase);
+            QCOMPARE(searches.first().parameters.size(), declarations.size());
+            QVariantMap sent;
+            for (qsizetype i = 0; i < declarations.size(); ++i)
+                sent.insert(declarations.at(i).section(u':', 1), searches.first().parameters.at(i).value);
+            QCOMPARE(sent.value(u"fstr"_s).toString(), table);
+            QCOMPARE(sent.value(u"all"_s).toInt(), 0);
+            for (const search::KindFlag &flag : search::KindFlags())
+                QCOMPARE(sent.value(flag.parameter).toInt(), flag.parameter == u"u"_s ? 1 : 0);
         } else {
             QCOMPARE(seen, (QStringList{describe(during), table, u"Other"_s}));
         }
