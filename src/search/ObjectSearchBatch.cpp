@@ -194,10 +194,9 @@ QStringList ObjectsBranch(ObjectBatchVariant variant)
     return lines;
 }
 
-QStringList ColumnsBranch()
+QStringList ColumnMainTextLines()
 {
     return {
-        u"select TABLE_CATALOG, null, "_s + L(TypeLabel::Column) + u", COLUMN_NAME, TABLE_NAME, null,"_s,
         u"  "_s + L(u"Тип данных: "_s) + u" + DATA_TYPE"_s,
         u"  + case when DATA_TYPE = 'varchar' then '(' + convert(varchar, isnull(CHARACTER_MAXIMUM_LENGTH, 0)) + ')'"_s,
         u"      + char(13) + "_s + L(u"Кодовая страница: "_s) + u" + isnull(CHARACTER_SET_NAME, '')"_s,
@@ -208,11 +207,25 @@ QStringList ColumnsBranch()
             u" + isnull(convert(nvarchar(4000), COLUMN_DEFAULT), '')"_s,
         u"  + char(13) + "_s + L(u"Обязательное поле: "_s) +
             u" + case when isnull(IS_NULLABLE, 'NO') = 'YES' then "_s + L(u"Нет"_s) + u" else "_s +
-            L(u"Да"_s) + u" end,"_s,
-        u"  DATA_TYPE + case when DATA_TYPE like '%char' then '(' + convert(varchar(5), CHARACTER_MAXIMUM_LENGTH) + ')' else '' end"_s,
-        u"from INFORMATION_SCHEMA.COLUMNS"_s,
-        u"where COLUMN_NAME like @fstr and @wf <> 2 and (@all = 1 or @fld = 1)"_s,
+            L(u"Да"_s) + u" end"_s,
     };
+}
+
+QString ColumnTypeText()
+{
+    return u"DATA_TYPE + case when DATA_TYPE like '%char' then '(' + convert(varchar(5), CHARACTER_MAXIMUM_LENGTH) + ')' else '' end"_s;
+}
+
+QStringList ColumnsBranch()
+{
+    QStringList lines = {u"select TABLE_CATALOG, null, "_s + L(TypeLabel::Column) +
+                         u", COLUMN_NAME, TABLE_NAME, null,"_s};
+    lines << ColumnMainTextLines();
+    lines.last() += u","_s;
+    lines << u"  "_s + ColumnTypeText();
+    lines << u"from INFORMATION_SCHEMA.COLUMNS"_s;
+    lines << u"where COLUMN_NAME like @fstr and @wf <> 2 and (@all = 1 or @fld = 1)"_s;
+    return lines;
 }
 
 QStringList LoginsBranch(ObjectBatchVariant variant)

@@ -28,6 +28,12 @@ QStringList LoginsBranch(ObjectBatchVariant variant);
 QStringList IndexesBranch();
 QStringList JobsBranch(ObjectBatchVariant variant);
 
+// A column of INFORMATION_SCHEMA.COLUMNS described for people, shared with the field list of a
+// table: the lines of the main_text expression (data type, code page and collation or precision,
+// default, mandatory) and the short type text of the Description column ("varchar(50)").
+QStringList ColumnMainTextLines();
+QString ColumnTypeText();
+
 } // namespace ObjectSearchBatch
 
 // The whole batch of the search in the selected database, labels in the current interface

@@ -1,6 +1,8 @@
 #include "search/BuildQFAO.h"
 #include "search/ObjectSearchBatch.h"
 #include "search/ResultStore.h"
+#include "view/FieldListSql.h"
+#include "view/IndexListSql.h"
 
 #include <QHash>
 #include <QSet>
@@ -83,7 +85,9 @@ const QHash<QString, QStringList> &catalog()
 const QHash<QString, QStringList> &ownObjects()
 {
     static const QHash<QString, QStringList> objects = [] {
-        QHash<QString, QStringList> own{{QStringLiteral("#f"), words("Rolename Roleid isAppRole")}};
+        QHash<QString, QStringList> own{
+            {QStringLiteral("#f"), words("Rolename Roleid isAppRole")},
+            {QStringLiteral("FieldDescriptions"), words("TableName FieldName Description")}};
         QStringList resultTable;
         for (const search::ResultStore::Column &column : search::ResultStore::Columns())
             resultTable << column.name;
@@ -301,6 +305,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("batch");
         QTest::newRow("selected database") << search::BuildQFO();
         QTest::newRow("all databases") << search::BuildQFAO();
+        QTest::newRow("field list") << view::QFieldsSql();
+        QTest::newRow("index list") << view::QIdxSql();
     }
 
     void batchesSpellCatalogNamesAsTheServerDoes()

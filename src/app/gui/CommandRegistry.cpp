@@ -4,6 +4,7 @@
 #include "app/gui/MainWindow.h"
 #include "connection/gui/ServerCommands.h"
 #include "notes/gui/ContextCompareCommands.h"
+#include "notes/gui/DescriptionCommands.h"
 #include "notes/gui/TableCompareCommands.h"
 #include "search/gui/DiskSearchCommands.h"
 #include "search/gui/FindAllCommands.h"
@@ -13,6 +14,7 @@
 #include "toolbars/gui/ToolbarCommands.h"
 #include "view/gui/ColorizeCommands.h"
 #include "view/gui/FindCommands.h"
+#include "view/gui/InspectionCommands.h"
 #include "view/gui/ViewCommands.h"
 
 namespace app {
@@ -30,8 +32,10 @@ void CreateRegisteredCommands(MainWindow &window)
     new view::ViewCommands(window);
     new view::ColorizeCommands(window);
     new view::FindCommands(window);
+    new view::InspectionCommands(window);
     new notes::ContextCompareCommands(window);
     new notes::TableCompareCommands(window);
+    new notes::DescriptionCommands(window);
     new about::AboutCommands(window);
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDialog>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace notes {
+
+// The description editor "Form5": the text in Memo1, "Сохранить" accepts, "Отмена" (or closing
+// the window) rejects. The dialog's result is the save flag the commands test.
+class TForm5 : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TForm5(QWidget *parent = nullptr);
+
+    QPlainTextEdit *Memo1 = nullptr;
+    QPushButton *Button1 = nullptr; // "Сохранить"
+    QPushButton *Button2 = nullptr; // "Отмена"
+};
+
+} // namespace notes
