@@ -29,8 +29,11 @@ public:
     {
         bool added = false;
         for (const DiagnosticRecord &record : records) {
-            if (isInformational(record))
+            if (isInformational(record)) {
+                if (record.nativeError == kProviderMessage)
+                    m_reasons.append(record);
                 continue;
+            }
             add(record);
             added = true;
         }
@@ -56,12 +59,25 @@ public:
     }
     void raise() const
     {
-        if (auto error = makeDatabaseError(m_records))
+        if (m_records.isEmpty())
+            return;
+        // A linked server's failure (7303, 7399 …) only says that the provider failed; the
+        // provider's own reason came before it as a message. It joins the error's text.
+        QList<DiagnosticRecord> records = m_records;
+        for (DiagnosticRecord reason : m_reasons) {
+            reason.sqlState = QStringLiteral("42000");
+            records.append(reason);
+        }
+        if (auto error = makeDatabaseError(records))
             error->raise();
     }
 
 private:
+    // "OLE DB provider … for linked server … returned message …", severity 0.
+    static constexpr int kProviderMessage = 7412;
+
     QList<DiagnosticRecord> m_records;
+    QList<DiagnosticRecord> m_reasons;
     bool m_fatal = false;
 };
 

@@ -61,6 +61,9 @@ public:
     // selection on the same records.
     std::vector<int> sortFollowing(const QString &sortText, const std::vector<int> &rows);
 
+    // Both hold the rows of one fetch (copies of a result share its rows).
+    bool sharesRows(const ResultSet &other) const { return m_data == other.m_data; }
+
     // Bytes this result holds besides the UTF-16 text of its values.
     qint64 overheadBytes() const;
     qint64 textBytes() const;

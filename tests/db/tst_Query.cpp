@@ -304,6 +304,28 @@ private slots:
         QCOMPARE(query.execute(), 5);
     }
 
+    // A linked server's error only names the provider; the provider's reason (message 7412,
+    // severity 0) comes before it and joins the error's text. Other messages stay out.
+    void linkedServerErrorCarriesTheProvidersReason()
+    {
+        ScriptedTdsServer server;
+        const QString reason = u"OLE DB provider \"MSDASQL\" for linked server \"my1\" returned message "
+                               u"\"Access denied for user 'x'\"."_s;
+        const QString failure =
+            u"Cannot initialize the data source object of OLE DB provider \"MSDASQL\" for "
+            u"linked server \"my1\"."_s;
+        server.answer(u"openquery"_s, TdsReply()
+                                          .info(5701, u"Changed database context to 'x'."_s)
+                                          .info(7412, reason)
+                                          .error(7303, failure));
+        db::Connection connection(server.oledbConnectionString());
+        db::Query query(connection);
+        query.setSql({u"select * from openquery([my1], 'select 1')"_s});
+        const auto error = expectError<db::DatabaseError>([&] { query.open(); });
+        QCOMPARE(error.nativeError(), 7303);
+        QCOMPARE(error.message(), failure + u"\n"_s + reason);
+    }
+
     void errorInTheMiddleOfABatch()
     {
         ScriptedTdsServer server;

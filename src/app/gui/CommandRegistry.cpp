@@ -6,6 +6,9 @@
 #include "notes/gui/ContextCompareCommands.h"
 #include "notes/gui/DescriptionCommands.h"
 #include "notes/gui/TableCompareCommands.h"
+#include "processes/gui/DrillDownCommands.h"
+#include "processes/gui/ProcessCommands.h"
+#include "processes/gui/WaitStatsCommands.h"
 #include "search/gui/DiskSearchCommands.h"
 #include "search/gui/FindAllCommands.h"
 #include "search/gui/LinkedSearchCommands.h"
@@ -36,6 +39,9 @@ void CreateRegisteredCommands(MainWindow &window)
     new notes::ContextCompareCommands(window);
     new notes::TableCompareCommands(window);
     new notes::DescriptionCommands(window);
+    new processes::ProcessCommands(window);
+    new processes::WaitStatsCommands(window);
+    new processes::DrillDownCommands(window);
     new about::AboutCommands(window);
 }
 

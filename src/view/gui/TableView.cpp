@@ -46,6 +46,10 @@ TableView::TableView(app::MainWindow &window)
                     m_model->resultSet().setRecordNo(current.row());
             });
     m_view->installEventFilter(this);
+    // QTableView::doubleClicked fires on cells only; the drill-down wants every double click.
+    m_view->viewport()->installEventFilter(this);
+    titles->viewport()->installEventFilter(this);
+    m_view->verticalHeader()->viewport()->installEventFilter(this);
 }
 
 void TableView::setDataSet(const db::ResultSet &rows)
@@ -107,6 +111,9 @@ bool TableView::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         app::RunCommand(&m_window, [&] { DBGrid2KeyUp(key); });
     }
+    if (event->type() == QEvent::MouseButtonDblClick && watched != m_view && DBGrid2DblClick &&
+        !m_window.serverBusy())
+        app::RunCommand(&m_window, [&] { DBGrid2DblClick(); });
     return QObject::eventFilter(watched, event);
 }
 

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QTableView;
 
 namespace app {
@@ -38,6 +40,10 @@ public:
     void setDataSet(const db::ResultSet &rows);
     bool hasDataSet() const { return m_attached; }
     void setColumnWidth(int column, int width);
+
+    // Run on every double click on the grid: a cell, the title row or the empty area below the
+    // rows (the report drill-down acts on the current row, wherever the click was).
+    std::function<void()> DBGrid2DblClick;
 
     void DBGrid2TitleClick(int column);
     // F1 over the grid opens the web link in the tenth column of the current row.

@@ -1,0 +1,176 @@
+#include "processes/WaitAdvice.h"
+
+#include "app/Translation.h"
+
+namespace processes {
+
+const QList<WaitAdvice> &WaitAdviceTable()
+{
+    // clang-format off
+    static const QList<WaitAdvice> table{
+        {QStringLiteral("CXPACKET"),
+         {QString::fromUtf16(u"CXPACKET: ожидания, связанные с параллелизмом."),
+          QString::fromUtf16(u"Сами по себе они не обязательно говорят о проблеме."),
+          QString::fromUtf16(u"Поток-координатор параллельного запроса всегда накапливает эти ожидания."),
+          QString::fromUtf16(u"Проблема появляется, когда работа между потоками распределена неравномерно."),
+          QString::fromUtf16(u"Если одновременно велики ожидания PAGEIOLATCH_XX, это может указывать на большие просмотры таблиц"),
+          QString::fromUtf16(u"из-за неподходящих некластерных индексов или неудачного плана выполнения."),
+          QString::fromUtf16(u"В этом случае сначала разберитесь с индексами и планами запросов."),
+          QString::fromUtf16(u"Если это не так, попробуйте для проблемных запросов подсказку MAXDOP 4, 2 или 1."),
+          QString::fromUtf16(u"То же можно задать для всего экземпляра параметром сервера max degree of parallelism."),
+          QString::fromUtf16(u"Хорошая отправная точка: MAXDOP, равный числу процессоров одного узла NUMA."),
+          QString::fromUtf16(u"Прежде чем уменьшать MAXDOP, увеличьте параметр сервера cost threshold for parallelism."),
+          QString::fromUtf16(u"Для начала можно задать ему значение 25."),
+          QString::fromUtf16(u"Тогда параллельными станут только действительно тяжёлые запросы."),
+          QString::fromUtf16(u"Для разных нагрузок параллелизм можно ограничить через Resource Governor."),
+          QString::fromUtf16(u"Он позволяет задать MAXDOP для отдельной группы рабочей нагрузки."),
+          QString::fromUtf16(u"Не отключайте параллелизм полностью без проверки:"),
+          QString::fromUtf16(u"многим большим запросам он действительно помогает."),
+          QString::fromUtf16(u"После каждого изменения снова сравните статистику ожиданий."),
+          QString::fromUtf16(u"Сбросьте её перед замером, чтобы видеть только новые ожидания.")}},
+        {QStringLiteral("PAGEIOLATCH_"),
+         {QString::fromUtf16(u"PAGEIOLATCH_XX: ожидание чтения страницы данных с диска в память."),
+          QString::fromUtf16(u"Первая мысль обычно о подсистеме ввода/вывода,"),
+          QString::fromUtf16(u"но важнее понять, почему требуется так много чтений."),
+          QString::fromUtf16(u"Частые причины: нехватка памяти для буферного пула,"),
+          QString::fromUtf16(u"планы, сменившиеся на большие параллельные просмотры, раздутый кэш планов."),
+          QString::fromUtf16(u"Не считайте подсистему ввода/вывода причиной, пока это не доказано.")}},
+        {QStringLiteral("PAGELATCH_"),
+         {QString::fromUtf16(u"PAGELATCH_XX: конкуренция за копии страниц в памяти."),
+          QString::fromUtf16(u"Самый известный случай: конкуренция за страницы PFS, SGAM и GAM в tempdb при некоторых нагрузках."),
+          QString::fromUtf16(u"Найти страницы, за которые идёт борьба, можно через sys.dm_os_waiting_tasks."),
+          QString::fromUtf16(u"Другая частая причина: индекс с одновременными вставками"),
+          QString::fromUtf16(u"по возрастающему ключу (IDENTITY), все они попадают на последнюю страницу.")}},
+        {QStringLiteral("LATCH_"),
+         {QString::fromUtf16(u"LATCH_XX: конкуренция за внутренние структуры сервера, не являющиеся страницами."),
+          QString::fromUtf16(u"Не связана ни с вводом/выводом, ни с данными; диагностировать такие ожидания трудно."),
+          QString::fromUtf16(u"Подробности покажет sys.dm_os_latch_stats.")}},
+        {QStringLiteral("WRITELOG"),
+         {QString::fromUtf16(u"WRITELOG: диспетчер журнала ждёт записи журнала транзакций на диск."),
+          QString::fromUtf16(u"Обычно это значит, что подсистема ввода/вывода не успевает за записью журнала."),
+          QString::fromUtf16(u"На очень нагруженных системах причиной могут быть общие ограничения записи журнала."),
+          QString::fromUtf16(u"Тогда помогает разнести нагрузку на несколько баз данных"),
+          QString::fromUtf16(u"или делать транзакции немного длиннее, чтобы реже сбрасывать журнал."),
+          QString::fromUtf16(u"Сравните задержку файла журнала из sys.dm_io_virtual_file_stats"),
+          QString::fromUtf16(u"со временем ожидания WRITELOG."),
+          QString::fromUtf16(u"Если задержка записи журнала велика, проверьте диск, на котором он лежит."),
+          QString::fromUtf16(u"Журнал лучше держать на отдельном быстром диске."),
+          QString::fromUtf16(u"Избегайте множества мелких транзакций, каждая из которых сбрасывает журнал.")}},
+        {QStringLiteral("ASYNC_NETWORK_IO"),
+         {QString::fromUtf16(u"ASYNC_NETWORK_IO: сервер ждёт, пока клиент заберёт данные."),
+          QString::fromUtf16(u"Обычно клиент запрашивает слишком много данных или медленно их обрабатывает."),
+          QString::fromUtf16(u"Сеть бывает причиной очень редко."),
+          QString::fromUtf16(u"Часто клиент обрабатывает результат построчно,"),
+          QString::fromUtf16(u"вместо того чтобы сразу прочитать данные в кэш"),
+          QString::fromUtf16(u"и освободить сервер.")}},
+        {QStringLiteral("BROKER_RECEIVE_WAITFOR"),
+         {QString::fromUtf16(u"BROKER_RECEIVE_WAITFOR: Service Broker ждёт новых сообщений."),
+          QString::fromUtf16(u"Добавьте это ожидание в список исключаемых и выполните запрос статистики ожиданий снова.")}},
+        {QStringLiteral("MSQL_XP"),
+         {QString::fromUtf16(u"MSQL_XP: ожидание завершения расширенных хранимых процедур."),
+          QString::fromUtf16(u"Может указывать на проблемы в их коде.")}},
+        {QStringLiteral("OLEDB"),
+         {QString::fromUtf16(u"OLEDB: обмен данными через OLE DB, например со связанным сервером."),
+          QString::fromUtf16(u"OLE DB используют также динамические административные представления и DBCC CHECKDB,"),
+          QString::fromUtf16(u"поэтому причиной может быть инструмент мониторинга, часто опрашивающий сервер."),
+          QString::fromUtf16(u"Если ожидания вызваны связанным сервером,"),
+          QString::fromUtf16(u"анализируйте ожидания на самом связанном сервере.")}},
+        {QStringLiteral("BACKUPIO"),
+         {QString::fromUtf16(u"BACKUPIO: ожидание ввода/вывода резервного копирования."),
+          QString::fromUtf16(u"Резервное копирование прямо на ленту очень медленное; такое ожидание лучше отфильтровать."),
+          QString::fromUtf16(u"При копировании на диск это ожидание говорит о скорости записи резервной копии."),
+          QString::fromUtf16(u"Если копия даже небольшой базы перестала укладываться в окно обслуживания,"),
+          QString::fromUtf16(u"ускорьте ввод/вывод резервного копирования"),
+          QString::fromUtf16(u"или замените часть полных резервных копий разностными.")}},
+        {QStringLiteral("LCK_M_"),
+         {QString::fromUtf16(u"LCK_M_XX: поток ждёт возможности наложить блокировку."),
+          QString::fromUtf16(u"Причины: нежелательная эскалация блокировок, неудачный код"),
+          QString::fromUtf16(u"или настолько медленный ввод/вывод, что блокировки удерживаются дольше обычного."),
+          QString::fromUtf16(u"Посмотрите, кто кого ждёт, в sys.dm_os_waiting_tasks."),
+          QString::fromUtf16(u"Не считайте блокировки причиной, пока это не доказано.")}},
+        {QStringLiteral("ONDEMAND_TASK_QUEUE"),
+         {QString::fromUtf16(u"ONDEMAND_TASK_QUEUE: нормальное ожидание системы фоновых задач."),
+          QString::fromUtf16(u"Добавьте это ожидание в список исключаемых и выполните запрос статистики ожиданий снова.")}},
+        {QStringLiteral("BACKUPBUFFER"),
+         {QString::fromUtf16(u"BACKUPBUFFER: резервное копирование прямо на ленту, очень медленное; отфильтруйте это ожидание.")}},
+        {QStringLiteral("IO_COMPLETION"),
+         {QString::fromUtf16(u"IO_COMPLETION: ожидание завершения ввода/вывода; может указывать на проблемы с вводом/выводом.")}},
+        {QStringLiteral("DBMIRROR_EVENTS_QUEUE"),
+         {QString::fromUtf16(u"Зеркальное отображение базы данных простаивает в ожидании работы."),
+          QString::fromUtf16(u"Добавьте эти ожидания в список исключаемых и выполните запрос статистики ожиданий снова.")}},
+        {QStringLiteral("DBMIRRORING_CMD"),
+         {QString::fromUtf16(u"Зеркальное отображение базы данных простаивает в ожидании работы."),
+          QString::fromUtf16(u"Добавьте эти ожидания в список исключаемых и выполните запрос статистики ожиданий снова.")}},
+        {QStringLiteral("PREEMPTIVE_OS_PIPEOPS"),
+         {QString::fromUtf16(u"Здесь сервер переходит на вытесняющее планирование, чтобы обратиться к Windows."),
+          QString::fromUtf16(u"Этот тип ожидания появился в SQL Server 2008 и не документирован."),
+          QString::fromUtf16(u"Отбросьте префикс PREEMPTIVE_OS_ и поищите остаток как имя функции Windows API.")}},
+        {QStringLiteral("THREADPOOL"),
+         {QString::fromUtf16(u"THREADPOOL: не хватает рабочих потоков для запросов."),
+          QString::fromUtf16(u"Обычно причина во множестве запросов с высокой степенью параллелизма"),
+          QString::fromUtf16(u"или в уменьшенном параметре сервера max worker threads.")}},
+        {QStringLiteral("BROKER_TRANSMITTER"),
+         {QString::fromUtf16(u"BROKER_TRANSMITTER: Service Broker ждёт сообщений для отправки."),
+          QString::fromUtf16(u"Добавьте это ожидание в список исключаемых и выполните запрос статистики ожиданий снова.")}},
+        {QStringLiteral("SQLTRACE_WAIT_ENTRIES"),
+         {QString::fromUtf16(u"SQLTRACE_WAIT_ENTRIES: часть слушателя трассировки; добавьте ожидание в список исключаемых и повторите запрос статистики ожиданий.")}},
+        {QStringLiteral("DBMIRROR_DBM_MUTEX"),
+         {QString::fromUtf16(u"DBMIRROR_DBM_MUTEX: не документирован; конкуренция за буфер отправки, общий для соединений зеркального отображения."),
+          QString::fromUtf16(u"Возможно, зеркально отображается слишком много баз данных.")}},
+        {QStringLiteral("RESOURCE_SEMAPHORE_QUERY_COMPILE"),
+         {QString::fromUtf16(u"RESOURCE_SEMAPHORE_QUERY_COMPILE: слишком много одновременных компиляций, и сервер их ограничивает."),
+          QString::fromUtf16(u"Причины: чрезмерные перекомпиляции или множество планов одноразового использования.")}},
+        {QStringLiteral("RESOURCE_SEMAPHORE"),
+         {QString::fromUtf16(u"RESOURCE_SEMAPHORE: запрос ждёт памяти для выполнения (сортировки и т. п.)."),
+          QString::fromUtf16(u"Это нехватка памяти при одновременной нагрузке.")}},
+        {QStringLiteral("PREEMPTIVE_OS_AUTHENTICATIONOPS"),
+         {QString::fromUtf16(u"Сервер переходит на вытесняющее планирование, чтобы обратиться к Windows."),
+          QString::fromUtf16(u"Этот тип ожидания появился в SQL Server 2008 и не документирован."),
+          QString::fromUtf16(u"Отбросьте префикс PREEMPTIVE_OS_ и поищите остаток как имя функции Windows API.")}},
+        {QStringLiteral("PREEMPTIVE_OS_GENERICOPS"),
+         {QString::fromUtf16(u"Сервер переходит на вытесняющее планирование, чтобы обратиться к Windows."),
+          QString::fromUtf16(u"Этот тип ожидания появился в SQL Server 2008 и не документирован."),
+          QString::fromUtf16(u"Отбросьте префикс PREEMPTIVE_OS_ и поищите остаток как имя функции Windows API.")}},
+        {QStringLiteral("SLEEP_BPOOL_FLUSH"),
+         {QString::fromUtf16(u"SLEEP_BPOOL_FLUSH: контрольная точка сдерживает себя, чтобы не перегрузить подсистему ввода/вывода."),
+          QString::fromUtf16(u"Добавьте это ожидание в список исключаемых и выполните запрос статистики ожиданий снова.")}},
+        {QStringLiteral("MSQL_DQ"),
+         {QString::fromUtf16(u"MSQL_DQ: ожидание завершения распределённого запроса."),
+          QString::fromUtf16(u"Может указывать на проблемы с распределёнными запросами, а может быть нормой.")}},
+        {QStringLiteral("DAC_INIT"),
+         {QString::fromUtf16(u"DAC_INIT: инициализируется выделенное административное соединение.")}},
+        {QStringLiteral("MSSEARCH"),
+         {QString::fromUtf16(u"MSSEARCH: нормальное ожидание полнотекстовых операций."),
+          QString::fromUtf16(u"Если оно преобладает, большая часть времени уходит на полнотекстовые запросы."),
+          QString::fromUtf16(u"Возможно, его стоит исключить из отчёта.")}},
+        {QStringLiteral("PREEMPTIVE_OS_"),
+         {QString::fromUtf16(u"Сервер переключается на вытесняющее планирование для вызова Windows."),
+          QString::fromUtf16(u"Этот тип ожидания появился в SQL Server 2008 и не документирован."),
+          QString::fromUtf16(u"Отбросьте префикс PREEMPTIVE_OS_ и поищите остаток как имя функции Windows API.")}},
+        {QStringLiteral("SQLTRACE_LOCK"),
+         {QString::fromUtf16(u"SQLTRACE_LOCK: часть слушателя трассировки."),
+          QString::fromUtf16(u"Добавьте это ожидание в список исключаемых и выполните запрос статистики ожиданий снова.")}},
+    };
+    // clang-format on
+    return table;
+}
+
+const WaitAdvice *FindWaitAdvice(const QString &waitType)
+{
+    for (const WaitAdvice &advice : WaitAdviceTable()) {
+        if (waitType.contains(advice.pattern))
+            return &advice;
+    }
+    return nullptr;
+}
+
+QString WaitAdviceText(const WaitAdvice &advice)
+{
+    QStringList lines;
+    for (const QString &line : advice.lines)
+        lines << app::Translate(line);
+    // LF: a message box breaks lines at LF only.
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace processes
