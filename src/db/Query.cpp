@@ -109,7 +109,7 @@ void Query::setTimeout(int seconds)
 ResultSet &Query::open()
 {
     close();
-    Outcome outcome = run(true);
+    Outcome outcome = run(Fetch::First);
     m_result = ResultSet(std::move(outcome.rows));
     m_active = true;
     return m_result;
@@ -118,7 +118,16 @@ ResultSet &Query::open()
 qint64 Query::execute()
 {
     close();
-    return run(false).rowCount;
+    return run(Fetch::None).rowCount;
+}
+
+ResultSet &Query::openLastRow()
+{
+    close();
+    Outcome outcome = run(Fetch::LastRow);
+    m_result = ResultSet(std::move(outcome.rows));
+    m_active = true;
+    return m_result;
 }
 
 void Query::close()
@@ -134,9 +143,13 @@ void Query::cancel()
         SQLCancel(static_cast<SQLHSTMT>(m_runningStatement));
 }
 
-Query::Outcome Query::run(bool fetchFirstResult)
+Query::Outcome Query::run(Fetch fetch)
 {
-    const ParsedStatement parsed = ParameterParser::parse(text());
+    ParsedStatement parsed;
+    if (m_raw)
+        parsed.text = text();
+    else
+        parsed = ParameterParser::parse(text());
     for (const QString &name : parsed.names) {
         if (!m_parameters.contains(parameterKey(name)))
             throw DatabaseError(QStringLiteral("No value was given for the parameter :%1").arg(name));
@@ -200,9 +213,11 @@ Query::Outcome Query::run(bool fetchFirstResult)
                 SQLSMALLINT columns = 0;
                 statement.check(SQLNumResultCols(statement.get(), &columns), "SQLNumResultCols");
                 if (columns > 0) {
-                    if (fetchFirstResult && !haveResult && errors.isEmpty()) {
+                    const bool wanted = fetch == Fetch::LastRow || (fetch == Fetch::First && !haveResult);
+                    if (wanted && errors.isEmpty()) {
                         try {
-                            outcome.rows = ResultFetcher(statement).fetchAll(columns);
+                            outcome.rows =
+                                ResultFetcher(statement).fetchAll(columns, fetch == Fetch::LastRow ? 1 : -1);
                         } catch (const DatabaseError &error) {
                             errors.add(
                                 {{error.sqlState().isEmpty() ? QStringLiteral("HY000") : error.sqlState(),
@@ -232,7 +247,7 @@ Query::Outcome Query::run(bool fetchFirstResult)
             throw;
         }
     }
-    if (fetchFirstResult && !outcome.rows)
+    if (fetch != Fetch::None && !outcome.rows)
         outcome.rows = std::make_shared<ResultData>();
     return outcome;
 }

@@ -12,6 +12,7 @@
 #include "search/gui/SearchCommands.h"
 #include "search/gui/TableContentCommands.h"
 #include "toolbars/gui/ToolbarCommands.h"
+#include "tools/gui/QueryCommands.h"
 #include "view/gui/ColorizeCommands.h"
 #include "view/gui/FindCommands.h"
 #include "view/gui/InspectionCommands.h"
@@ -37,6 +38,7 @@ void CreateRegisteredCommands(MainWindow &window)
     new notes::TableCompareCommands(window);
     new notes::DescriptionCommands(window);
     new about::AboutCommands(window);
+    new tools::QueryCommands(window);
 }
 
 } // namespace app
