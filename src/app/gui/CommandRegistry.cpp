@@ -13,6 +13,7 @@
 #include "search/gui/TableContentCommands.h"
 #include "toolbars/gui/ToolbarCommands.h"
 #include "tools/gui/QueryCommands.h"
+#include "tools/gui/TableScriptCommands.h"
 #include "view/gui/ColorizeCommands.h"
 #include "view/gui/FindCommands.h"
 #include "view/gui/InspectionCommands.h"
@@ -39,6 +40,7 @@ void CreateRegisteredCommands(MainWindow &window)
     new notes::DescriptionCommands(window);
     new about::AboutCommands(window);
     new tools::QueryCommands(window);
+    new tools::TableScriptCommands(window);
 }
 
 } // namespace app
