@@ -14,6 +14,7 @@
 #include "toolbars/gui/ToolbarCommands.h"
 #include "tools/gui/QueryCommands.h"
 #include "tools/gui/TableScriptCommands.h"
+#include "tools/gui/WorkbookExportCommands.h"
 #include "view/gui/ColorizeCommands.h"
 #include "view/gui/FindCommands.h"
 #include "view/gui/InspectionCommands.h"
@@ -41,6 +42,7 @@ void CreateRegisteredCommands(MainWindow &window)
     new about::AboutCommands(window);
     new tools::QueryCommands(window);
     new tools::TableScriptCommands(window);
+    new tools::WorkbookExportCommands(window);
 }
 
 } // namespace app
