@@ -29,8 +29,10 @@ public:
     {
         bool added = false;
         for (const DiagnosticRecord &record : records) {
-            if (isInformational(record))
+            if (isInformational(record)) {
+                m_messages.append(stripDriverPrefixes(record.message));
                 continue;
+            }
             add(record);
             added = true;
         }
@@ -49,6 +51,7 @@ public:
             m_fatal = true;
     }
     bool isEmpty() const { return m_records.isEmpty(); }
+    const QStringList &messages() const { return m_messages; }
     bool fatal() const { return m_fatal; }
     bool sequenceError() const
     {
@@ -62,6 +65,7 @@ public:
 
 private:
     QList<DiagnosticRecord> m_records;
+    QStringList m_messages;
     bool m_fatal = false;
 };
 
@@ -145,6 +149,7 @@ void Query::cancel()
 
 Query::Outcome Query::run(Fetch fetch)
 {
+    m_messages.clear();
     ParsedStatement parsed;
     if (m_raw)
         parsed.text = text();
@@ -238,6 +243,7 @@ Query::Outcome Query::run(Fetch fetch)
                 break;
         }
     }
+    m_messages = errors.messages();
     if (!errors.isEmpty()) {
         try {
             errors.raise();

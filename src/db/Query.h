@@ -68,6 +68,8 @@ public:
     // only its first row is read, the rest is skipped by the driver, so a text that selects a
     // million rows holds none of them. The result has no columns when no statement returned rows.
     ResultSet &openLastRow();
+    // The server's informational messages of the last run (PRINT, "Mail queued."), in order.
+    QStringList messages() const { return m_messages; }
     // Forgets the result; the query is inactive.
     void close();
     bool isActive() const { return m_active; }
@@ -101,6 +103,7 @@ private:
     bool m_raw = false;
     bool m_active = false;
     ResultSet m_result;
+    QStringList m_messages;
 
     std::mutex m_statementMutex;
     void *m_runningStatement = nullptr; // SQLHSTMT being executed, for cancel()

@@ -12,6 +12,7 @@
 #include "search/gui/SearchCommands.h"
 #include "search/gui/TableContentCommands.h"
 #include "toolbars/gui/ToolbarCommands.h"
+#include "tools/gui/MailCommands.h"
 #include "tools/gui/QueryCommands.h"
 #include "tools/gui/TableScriptCommands.h"
 #include "tools/gui/WorkbookExportCommands.h"
@@ -43,6 +44,7 @@ void CreateRegisteredCommands(MainWindow &window)
     new tools::QueryCommands(window);
     new tools::TableScriptCommands(window);
     new tools::WorkbookExportCommands(window);
+    new tools::MailCommands(window);
 }
 
 } // namespace app
