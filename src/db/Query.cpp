@@ -32,6 +32,7 @@ public:
             if (isInformational(record)) {
                 if (record.nativeError == kProviderMessage)
                     m_reasons.append(record);
+                m_messages.append(stripDriverPrefixes(record.message));
                 continue;
             }
             add(record);
@@ -52,6 +53,7 @@ public:
             m_fatal = true;
     }
     bool isEmpty() const { return m_records.isEmpty(); }
+    const QStringList &messages() const { return m_messages; }
     bool fatal() const { return m_fatal; }
     bool sequenceError() const
     {
@@ -78,6 +80,7 @@ private:
 
     QList<DiagnosticRecord> m_records;
     QList<DiagnosticRecord> m_reasons;
+    QStringList m_messages;
     bool m_fatal = false;
 };
 
@@ -125,7 +128,7 @@ void Query::setTimeout(int seconds)
 ResultSet &Query::open()
 {
     close();
-    Outcome outcome = run(true);
+    Outcome outcome = run(Fetch::First);
     m_result = ResultSet(std::move(outcome.rows));
     m_active = true;
     return m_result;
@@ -134,7 +137,16 @@ ResultSet &Query::open()
 qint64 Query::execute()
 {
     close();
-    return run(false).rowCount;
+    return run(Fetch::None).rowCount;
+}
+
+ResultSet &Query::openLastRow()
+{
+    close();
+    Outcome outcome = run(Fetch::LastRow);
+    m_result = ResultSet(std::move(outcome.rows));
+    m_active = true;
+    return m_result;
 }
 
 void Query::close()
@@ -150,9 +162,14 @@ void Query::cancel()
         SQLCancel(static_cast<SQLHSTMT>(m_runningStatement));
 }
 
-Query::Outcome Query::run(bool fetchFirstResult)
+Query::Outcome Query::run(Fetch fetch)
 {
-    const ParsedStatement parsed = ParameterParser::parse(text());
+    m_messages.clear();
+    ParsedStatement parsed;
+    if (m_raw)
+        parsed.text = text();
+    else
+        parsed = ParameterParser::parse(text());
     for (const QString &name : parsed.names) {
         if (!m_parameters.contains(parameterKey(name)))
             throw DatabaseError(QStringLiteral("No value was given for the parameter :%1").arg(name));
@@ -216,9 +233,11 @@ Query::Outcome Query::run(bool fetchFirstResult)
                 SQLSMALLINT columns = 0;
                 statement.check(SQLNumResultCols(statement.get(), &columns), "SQLNumResultCols");
                 if (columns > 0) {
-                    if (fetchFirstResult && !haveResult && errors.isEmpty()) {
+                    const bool wanted = fetch == Fetch::LastRow || (fetch == Fetch::First && !haveResult);
+                    if (wanted && errors.isEmpty()) {
                         try {
-                            outcome.rows = ResultFetcher(statement).fetchAll(columns);
+                            outcome.rows =
+                                ResultFetcher(statement).fetchAll(columns, fetch == Fetch::LastRow ? 1 : -1);
                         } catch (const DatabaseError &error) {
                             errors.add(
                                 {{error.sqlState().isEmpty() ? QStringLiteral("HY000") : error.sqlState(),
@@ -239,6 +258,7 @@ Query::Outcome Query::run(bool fetchFirstResult)
                 break;
         }
     }
+    m_messages = errors.messages();
     if (!errors.isEmpty()) {
         try {
             errors.raise();
@@ -248,7 +268,7 @@ Query::Outcome Query::run(bool fetchFirstResult)
             throw;
         }
     }
-    if (fetchFirstResult && !outcome.rows)
+    if (fetch != Fetch::None && !outcome.rows)
         outcome.rows = std::make_shared<ResultData>();
     return outcome;
 }

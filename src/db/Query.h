@@ -45,6 +45,12 @@ public:
     void setParameter(const QString &name, const QVariant &value, ParamType type = ParamType::Unicode);
     void clearParameters();
 
+    // Raw mode: the text goes to the server exactly as written, as one plain batch, without looking
+    // for ":name" parameters. For SQL the user typed, where a colon belongs to the text (a label
+    // such as "retry:", a string ':x').
+    void setRaw(bool raw) { m_raw = raw; }
+    bool isRaw() const { return m_raw; }
+
     // Command time-out in seconds; default 30, 0 waits without limit.
     void setTimeout(int seconds);
     int timeout() const { return m_timeout; }
@@ -57,6 +63,13 @@ public:
     // Runs the text to its end; returns the row count of the last statement that reported one, or
     // -1 when none did. Result sets are read and dropped.
     qint64 execute();
+    // Runs the text to its end like execute(), but keeps the first row of the last result set (a
+    // closing "select @@ROWCOUNT cnt" after the user's statements): of every earlier result set
+    // only its first row is read, the rest is skipped by the driver, so a text that selects a
+    // million rows holds none of them. The result has no columns when no statement returned rows.
+    ResultSet &openLastRow();
+    // The server's informational messages of the last run (PRINT, "Mail queued."), in order.
+    QStringList messages() const { return m_messages; }
     // Forgets the result; the query is inactive.
     void close();
     bool isActive() const { return m_active; }
@@ -74,7 +87,8 @@ private:
         std::shared_ptr<struct ResultData> rows;
         qint64 rowCount = -1;
     };
-    Outcome run(bool fetchFirstResult);
+    enum class Fetch { None, First, LastRow };
+    Outcome run(Fetch fetch);
 
     struct Parameter
     {
@@ -86,8 +100,10 @@ private:
     QStringList m_lines;
     QHash<QString, Parameter> m_parameters; // by case-folded name
     int m_timeout = 30;
+    bool m_raw = false;
     bool m_active = false;
     ResultSet m_result;
+    QStringList m_messages;
 
     std::mutex m_statementMutex;
     void *m_runningStatement = nullptr; // SQLHSTMT being executed, for cancel()

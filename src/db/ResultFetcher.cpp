@@ -203,7 +203,7 @@ void ResultFetcher::bindColumns(int rowsPerFetch)
     }
 }
 
-std::shared_ptr<ResultData> ResultFetcher::fetchAll(int columnCount)
+std::shared_ptr<ResultData> ResultFetcher::fetchAll(int columnCount, qint64 maxRows)
 {
     m_data = std::make_shared<ResultData>();
     describe(columnCount);
@@ -220,10 +220,12 @@ std::shared_ptr<ResultData> ResultFetcher::fetchAll(int columnCount)
         column.bound = true;
         rowBytes += column.elementSize + sizeof(SQLLEN);
     }
-    const int rowsPerFetch =
+    int rowsPerFetch =
         allBound
             ? int(std::clamp<size_t>(fetchBufferBytes / std::max<size_t>(rowBytes, 1), 1, maxRowsPerFetch))
             : 1;
+    if (maxRows > 0 && maxRows < rowsPerFetch)
+        rowsPerFetch = int(maxRows);
     bindColumns(rowsPerFetch);
 
     SQLULEN fetched = 0;
@@ -245,12 +247,16 @@ std::shared_ptr<ResultData> ResultFetcher::fetchAll(int columnCount)
     };
     try {
         for (;;) {
+            if (maxRows >= 0 && m_data->rowCount >= maxRows)
+                break;
             fetched = 0;
             const SQLRETURN rc = SQLFetch(m_statement.get());
             if (rc == SQL_NO_DATA)
                 break;
             m_statement.check(rc, "SQLFetch");
             for (SQLULEN row = 0; row < fetched; ++row) {
+                if (maxRows >= 0 && m_data->rowCount >= maxRows)
+                    break;
                 if (statuses[row] == SQL_ROW_ERROR)
                     throw DatabaseError(QStringLiteral("The driver could not read row %1 of the result")
                                             .arg(m_data->rowCount + 1));

@@ -14,7 +14,8 @@ class ResultFetcher
 {
 public:
     explicit ResultFetcher(const OdbcHandle &statement);
-    std::shared_ptr<ResultData> fetchAll(int columnCount);
+    // maxRows >= 0 stops after that many rows; SQLMoreResults then skips the rest of the set.
+    std::shared_ptr<ResultData> fetchAll(int columnCount, qint64 maxRows = -1);
 
 private:
     struct Column
@@ -22,7 +23,7 @@ private:
         int number = 0; // 1-based
         ColumnStore::Kind kind = ColumnStore::Kind::Text;
         SQLSMALLINT cType = SQL_C_WCHAR;
-        bool rawUtf16 = false; // text fetched as its UTF-16LE bytes
+        bool rawUtf16 = false;  // text fetched as its UTF-16LE bytes
         size_t elementSize = 0; // 0: unbounded, read with SQLGetData
         bool bound = false;
         std::vector<char> buffer;

@@ -326,6 +326,47 @@ private slots:
         QCOMPARE(error.message(), failure + u"\n"_s + reason);
     }
 
+    // The user's own text: colons of labels and strings are text, and it goes as a plain batch
+    // (a parameterised request would run it inside sp_executesql).
+    void rawTextGoesUnchangedAsAPlainBatch()
+    {
+        ScriptedTdsServer server;
+        server.answer(u"retry:"_s, TdsReply().rowCount(1));
+        db::Connection connection(server.oledbConnectionString());
+        db::Query query(connection);
+        const QString text = u"retry:BEGIN\r\nselect ':x', @a\u00a0:y"_s;
+        query.setRaw(true);
+        query.setSql({text});
+        QCOMPARE(query.execute(), 1);
+        const TdsRequest request = server.requests().constLast();
+        QVERIFY(!request.rpc);
+        QCOMPARE(request.sql, text);
+    }
+
+    // A text that selects rows and ends with "select @@ROWCOUNT cnt": the count comes from the last
+    // result set, and the rows before it are not kept.
+    void openLastRowKeepsOnlyTheLastResultSet()
+    {
+        ScriptedTdsServer server;
+        server.answer(u"many"_s,
+                      TdsReply()
+                          .repeatedRows({{u"a"_s, TdsType::NVarChar, 20}}, {{u"x"_s}, {u"y"_s}}, 5000)
+                          .rowCount(2)
+                          .resultSet({{u"cnt"_s, TdsType::Int}}, {{5000}}));
+        server.answer(u"none"_s, TdsReply().rowCount(3));
+        db::Connection connection(server.oledbConnectionString());
+        db::Query query(connection);
+        query.setSql({u"select many"_s});
+        const db::ResultSet &last = query.openLastRow();
+        QCOMPARE(last.columnCount(), 1);
+        QCOMPARE(last.columnName(0), u"cnt"_s);
+        QCOMPARE(last.rowCount(), 1);
+        QCOMPARE(last.value(0, 0), QVariant(5000));
+
+        query.setSql({u"none"_s});
+        QCOMPARE(query.openLastRow().columnCount(), 0);
+    }
+
     void errorInTheMiddleOfABatch()
     {
         ScriptedTdsServer server;

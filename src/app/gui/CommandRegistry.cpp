@@ -15,6 +15,10 @@
 #include "search/gui/SearchCommands.h"
 #include "search/gui/TableContentCommands.h"
 #include "toolbars/gui/ToolbarCommands.h"
+#include "tools/gui/MailCommands.h"
+#include "tools/gui/QueryCommands.h"
+#include "tools/gui/TableScriptCommands.h"
+#include "tools/gui/WorkbookExportCommands.h"
 #include "view/gui/ColorizeCommands.h"
 #include "view/gui/FindCommands.h"
 #include "view/gui/InspectionCommands.h"
@@ -43,6 +47,10 @@ void CreateRegisteredCommands(MainWindow &window)
     new processes::WaitStatsCommands(window);
     new processes::DrillDownCommands(window);
     new about::AboutCommands(window);
+    new tools::QueryCommands(window);
+    new tools::TableScriptCommands(window);
+    new tools::WorkbookExportCommands(window);
+    new tools::MailCommands(window);
 }
 
 } // namespace app

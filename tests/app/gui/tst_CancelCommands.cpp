@@ -30,7 +30,7 @@ using namespace testsupport;
 
 namespace {
 
-enum class Command { Find, FindAll, DiskSearch, RowClick, LinkedQuery };
+enum class Command { Find, FindAll, DiskSearch, RowClick, LinkedQuery, ExecuteText, QueryWithResult };
 
 QVariantList resultRow(const QString &database, const QString &name, const QString &mainText)
 {
@@ -95,6 +95,10 @@ struct Fixture
         server.answer(QRegularExpression(u"select  sc\\.text from syscomments"_s),
                       heldWhileSlow(TdsReply().resultSet({{u"text"_s, TdsType::NVarChar, 4000}},
                                                          {{u"create procedure usp_Get"_s}})));
+        server.answer(QRegularExpression(u"exec usp_Long"_s),
+                      heldWhileSlow(TdsReply().rowCount(4).resultSet({{u"cnt"_s, TdsType::Int}}, {{4}})));
+        // the user's text left a transaction open
+        server.answer(u"select @@TRANCOUNT as n"_s, TdsReply().resultSet({{u"n"_s, TdsType::Int}}, {{1}}));
         for (const char *name : {"a.sql", "b.sql", "c.sql"}) {
             QFile file(scripts.filePath(QString::fromLatin1(name)));
             if (file.open(QIODevice::WriteOnly))
@@ -148,6 +152,8 @@ private Q_SLOTS:
         QTest::newRow("disk search") << Command::DiskSearch;
         QTest::newRow("OpenContent from a row click") << Command::RowClick;
         QTest::newRow("content of a linked server's row") << Command::LinkedQuery;
+        QTest::newRow("execute the pane's text") << Command::ExecuteText;
+        QTest::newRow("query with result") << Command::QueryWithResult;
     }
     void escCancelsTheRunningCommand()
     {
@@ -197,6 +203,15 @@ private Q_SLOTS:
             run = [&] { f.clickRow(0); };
             break;
         }
+        case Command::ExecuteText:
+        case Command::QueryWithResult:
+            f.window.widget<QTextEdit>(u"Memo1"_s)->setPlainText(u"exec usp_Long"_s);
+            waitsOn = u"exec usp_Long"_s;
+            run = [&] {
+                f.dialogs.queueAnswer(true);
+                f.window.action(command == Command::ExecuteText ? u"N16"_s : u"N36"_s)->trigger();
+            };
+            break;
         }
         const int requestsBefore = f.requestsFor(waitsOn);
         const int attentionsBefore = f.server.attentionCount();
@@ -288,6 +303,16 @@ private Q_SLOTS:
             QCOMPARE(f.pane(), u"before"_s);
             f.clickRow(0);
             QCOMPARE(f.pane(), u"create table t1"_s);
+            break;
+        case Command::ExecuteText:
+        case Command::QueryWithResult:
+            QCOMPARE(f.window.statusText(0),
+                     u"Прервано пользователем. На соединении осталась открытая транзакция"_s);
+            QVERIFY(!f.window.widget<QTableView>(u"DBGrid2"_s)->isVisible());
+            f.dialogs.queueAnswer(true);
+            f.window.action(u"N16"_s)->trigger();
+            QCOMPARE(f.dialogs.messages(), QStringList{u"Запрос выполнен. Обработано 4 строк."_s});
+            f.dialogs.clear();
             break;
         }
         QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(u'\n')));

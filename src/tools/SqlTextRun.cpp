@@ -1,0 +1,67 @@
+#include "tools/SqlTextRun.h"
+
+#include "db/Query.h"
+#include "tools/ModuleDefinition.h"
+
+namespace tools {
+
+void SqlTextRun::prepare(const SqlBatch &batch)
+{
+    m_failedBatch = batch.number;
+    m_query.close();
+    m_query.setRaw(true);
+    m_query.setSql(batch.lines);
+}
+
+qint64 SqlTextRun::execute(const QList<SqlBatch> &batches)
+{
+    m_failedBatch = 0;
+    qint64 count = 0;
+    for (qsizetype b = 0; b < batches.size(); ++b) {
+        const SqlBatch &batch = batches[b];
+        for (int i = 0; i < batch.repeat; ++i) {
+            prepare(batch);
+            const bool last = b == batches.size() - 1 && i == batch.repeat - 1;
+            if (last && !StartsWithModuleDefinition(batch.lines.join(QLatin1Char('\n')))) {
+                m_query.addLine(QStringLiteral(" select @@ROWCOUNT cnt"));
+                // Only the last result set holds the count; a SELECT before it may return rows.
+                const db::ResultSet &row = m_query.openLastRow();
+                const QVariant cnt = row.rowCount() > 0 && row.fieldIndex(QStringLiteral("cnt")) >= 0
+                                         ? row.value(0, QStringLiteral("cnt"))
+                                         : QVariant();
+                count = cnt.isValid() ? cnt.toLongLong() : 0;
+            } else {
+                const qint64 rows = m_query.execute();
+                if (rows >= 0)
+                    count = rows;
+            }
+        }
+    }
+    m_failedBatch = 0;
+    return count;
+}
+
+db::ResultSet SqlTextRun::open(const QList<SqlBatch> &batches)
+{
+    m_failedBatch = 0;
+    db::ResultSet first;
+    bool found = false;
+    for (const SqlBatch &batch : batches) {
+        for (int i = 0; i < batch.repeat; ++i) {
+            prepare(batch);
+            if (found) {
+                m_query.execute();
+                continue;
+            }
+            const db::ResultSet &rows = m_query.open();
+            if (rows.columnCount() > 0) {
+                first = rows;
+                found = true;
+            }
+        }
+    }
+    m_failedBatch = 0;
+    return first;
+}
+
+} // namespace tools

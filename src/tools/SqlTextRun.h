@@ -1,0 +1,43 @@
+#pragma once
+
+#include "db/ResultSet.h"
+#include "tools/SqlBatches.h"
+
+#include <QList>
+
+namespace db {
+class Query;
+}
+
+namespace tools {
+
+// Runs the user's SQL text batch by batch on one query, raw (no ":name" parsing) and in order on
+// the query's connection. A batch with a repeat count runs that many times. The first failing
+// batch ends the run: its error is thrown and failedBatch() names it.
+//
+// Used on the thread that uses the query's connection.
+class SqlTextRun
+{
+public:
+    explicit SqlTextRun(db::Query &query) : m_query(query) {}
+
+    // Runs every batch as a command and returns the last row count the server gave (0 when none
+    // did). Unless the last batch defines a procedure, trigger, function or view (whose body would
+    // take it in), the line " select @@ROWCOUNT cnt" is added to it and the count read from that.
+    qint64 execute(const QList<SqlBatch> &batches);
+
+    // Runs every batch and returns the first result set that one of them gives; a result without
+    // columns when none did.
+    db::ResultSet open(const QList<SqlBatch> &batches);
+
+    // Number of the batch that failed (0 before a failure).
+    int failedBatch() const { return m_failedBatch; }
+
+private:
+    void prepare(const SqlBatch &batch);
+
+    db::Query &m_query;
+    int m_failedBatch = 0;
+};
+
+} // namespace tools

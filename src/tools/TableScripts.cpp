@@ -1,0 +1,115 @@
+#include "tools/TableScripts.h"
+
+#include "db/SqlText.h"
+
+#include <QRegularExpression>
+
+namespace tools {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The first two lines of the insert and select scripts: the name, and its columns bracketed in
+// their order, each followed by a comma ('data()' joins them with a blank). A bare name resolves
+// to one schema (the user's default, then dbo), and only that table's columns are listed.
+QStringList columnListLines(const QString &tableName)
+{
+    return {u"declare @table_name nvarchar(128) = "_s + db::sqlLiteral(tableName),
+            u"declare @fld nvarchar(max) = (select QUOTENAME(COLUMN_NAME)+','  as 'data()' from "
+            u"INFORMATION_SCHEMA.COLUMNS where TABLE_NAME=@table_name and "
+            u"TABLE_SCHEMA=OBJECT_SCHEMA_NAME(OBJECT_ID(QUOTENAME(@table_name))) ORDER BY ORDINAL_POSITION "
+            u"for xml path(''))"_s};
+}
+
+} // namespace
+
+QStringList CreateTableScriptLines(const QString &tableName)
+{
+    // One column a line: the size only for the types that take one, (p, s) for decimal and
+    // numeric; IDENT_SEED and IDENT_INCR are numeric and must become text before "+". Each
+    // definition ends with ", " and a carriage return, which FOR XML returns as "&#x0D;": the
+    // last 8 characters of the list are cut.
+    return {
+        u"SELECT 'create table ' + QUOTENAME(so.name) + ' (' + LEFT(o.list, LEN(o.list) - 8) + ')' +"_s,
+        u"  CASE WHEN tc.CONSTRAINT_NAME IS NULL THEN '' ELSE CHAR(13) + 'ALTER TABLE ' + QUOTENAME(so.name) +"_s,
+        u"    ' ADD CONSTRAINT ' + QUOTENAME(tc.CONSTRAINT_NAME) + ' PRIMARY KEY ' + ' (' + LEFT(j.list, LEN(j.list) - 1) + ')' END AS qry"_s,
+        u"FROM sysobjects so"_s,
+        u"CROSS APPLY (SELECT"_s,
+        u"  '  ' + QUOTENAME(c.COLUMN_NAME) + ' ' + c.DATA_TYPE +"_s,
+        u"  CASE WHEN c.DATA_TYPE IN ('char', 'varchar', 'nchar', 'nvarchar', 'binary', 'varbinary') THEN"_s,
+        u"      '(' + CASE WHEN c.CHARACTER_MAXIMUM_LENGTH = -1 THEN 'MAX' ELSE CAST(c.CHARACTER_MAXIMUM_LENGTH AS varchar(11)) END + ')'"_s,
+        u"    WHEN c.DATA_TYPE IN ('decimal', 'numeric') THEN"_s,
+        u"      '(' + CAST(c.NUMERIC_PRECISION AS varchar(11)) + ', ' + CAST(c.NUMERIC_SCALE AS varchar(11)) + ')'"_s,
+        u"    ELSE '' END + ' ' +"_s,
+        u"  CASE WHEN COLUMNPROPERTY(so.id, c.COLUMN_NAME, 'IsIdentity') = 1 THEN"_s,
+        u"      'IDENTITY(' + CAST(IDENT_SEED(QUOTENAME(SCHEMA_NAME(so.uid)) + '.' + QUOTENAME(so.name)) AS varchar(40)) + ',' +"_s,
+        u"      CAST(IDENT_INCR(QUOTENAME(SCHEMA_NAME(so.uid)) + '.' + QUOTENAME(so.name)) AS varchar(40)) + ')'"_s,
+        u"    ELSE '' END + ' ' +"_s,
+        u"  CASE WHEN c.IS_NULLABLE = 'NO' THEN 'NOT ' ELSE '' END + 'NULL ' +"_s,
+        u"  CASE WHEN c.COLUMN_DEFAULT IS NOT NULL THEN 'DEFAULT ' + c.COLUMN_DEFAULT ELSE '' END + ', ' + CHAR(13)"_s,
+        u"  FROM INFORMATION_SCHEMA.COLUMNS c"_s,
+        u"  WHERE c.TABLE_NAME = so.name AND c.TABLE_SCHEMA = SCHEMA_NAME(so.uid)"_s,
+        u"  ORDER BY c.ORDINAL_POSITION"_s,
+        u"  FOR XML PATH('')) o (list)"_s,
+        u"LEFT JOIN INFORMATION_SCHEMA.TABLE_CONSTRAINTS tc ON tc.TABLE_NAME = so.name"_s,
+        u"  AND tc.TABLE_SCHEMA = SCHEMA_NAME(so.uid) AND tc.CONSTRAINT_TYPE = 'PRIMARY KEY'"_s,
+        u"CROSS APPLY (SELECT QUOTENAME(kcu.COLUMN_NAME) + ', '"_s,
+        u"  FROM INFORMATION_SCHEMA.KEY_COLUMN_USAGE kcu"_s,
+        u"  WHERE kcu.CONSTRAINT_NAME = tc.CONSTRAINT_NAME AND kcu.CONSTRAINT_SCHEMA = tc.CONSTRAINT_SCHEMA"_s,
+        u"  ORDER BY kcu.ORDINAL_POSITION"_s,
+        u"  FOR XML PATH('')) j (list)"_s,
+        u"WHERE so.xtype = 'U'"_s,
+        u"AND so.name = "_s,
+        db::sqlLiteral(tableName),
+    };
+}
+
+QStringList InsertTableScriptLines(const QString &tableName)
+{
+    return columnListLines(tableName)
+           << u"select 'insert '+QUOTENAME(@table_name)+'('+ left(@fld,len(@fld)-1)+')' qry"_s;
+}
+
+QStringList SelectTableScriptLines(const QString &tableName)
+{
+    return columnListLines(tableName)
+           << u"select 'select '+left(@fld,len(@fld)-1)+' from '+QUOTENAME(@table_name) qry"_s;
+}
+
+QString DecodeScriptText(const QString &text)
+{
+    static const QRegularExpression escape(
+        u"&(?:#[xX]([0-9A-Fa-f]{1,6})|#([0-9]{1,7})|(lt|gt|amp|quot|apos));"_s);
+    QString decoded;
+    decoded.reserve(text.size());
+    qsizetype from = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        decoded += QStringView(text).mid(from, match.capturedStart() - from);
+        from = match.capturedEnd();
+        char32_t code = 0;
+        if (match.hasCaptured(1))
+            code = match.captured(1).toUInt(nullptr, 16);
+        else if (match.hasCaptured(2))
+            code = match.captured(2).toUInt();
+        if (code == 13) {
+            decoded += u"\r\n"_s;
+        } else if (code != 0 && code <= 0x10FFFF) {
+            decoded += QString::fromUcs4(&code, 1);
+        } else if (!match.hasCaptured(3)) {
+            decoded += match.captured(); // not a character: kept as written
+        } else {
+            const QString name = match.captured(3);
+            decoded += name == u"lt"_s     ? u"<"_s
+                       : name == u"gt"_s   ? u">"_s
+                       : name == u"amp"_s  ? u"&"_s
+                       : name == u"quot"_s ? u"\""_s
+                                           : u"'"_s;
+        }
+    }
+    decoded += QStringView(text).mid(from);
+    return decoded;
+}
+
+} // namespace tools

@@ -1,0 +1,252 @@
+#include "tools/WorkbookWriter.h"
+
+#include "app/Translation.h"
+#include "db/ResultColumn.h"
+#include "db/ResultSet.h"
+#include "db/ResultSetModel.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <memory>
+#include <xlsxwriter.h>
+
+namespace tools {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+[[noreturn]] void fail(const QString &step, lxw_error error)
+{
+    throw WorkbookError(app::Translate(u"Не удалось записать книгу Excel"_s) + u": "_s + step + u": "_s +
+                        QString::fromUtf8(lxw_strerror(error)));
+}
+
+void check(lxw_error error, const char *step)
+{
+    if (error != LXW_NO_ERROR)
+        fail(QString::fromLatin1(step), error);
+}
+
+// Significant digits of a decimal's text ("-0012.3400" has 6): a double keeps 15 exactly.
+int significantDigits(const QString &text)
+{
+    int digits = 0;
+    bool leading = true;
+    for (QChar c : text) {
+        if (!c.isDigit())
+            continue;
+        if (leading && c == u'0')
+            continue;
+        leading = false;
+        ++digits;
+    }
+    return digits;
+}
+
+// How the values of a column go into cells.
+enum class CellKind { Text, Integer, Double, Decimal, DateTime };
+
+CellKind cellKind(const db::ResultColumn &column)
+{
+    switch (column.valueType) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return CellKind::Integer;
+    case QMetaType::Double:
+        return CellKind::Double;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return CellKind::DateTime;
+    default:
+        return column.isNumber() ? CellKind::Decimal : CellKind::Text;
+    }
+}
+
+struct WorkbookCloser
+{
+    void operator()(lxw_workbook *workbook) const
+    {
+        if (workbook)
+            workbook_close(workbook);
+    }
+};
+
+class Writer
+{
+public:
+    Writer(lxw_workbook *workbook, lxw_worksheet *sheet) : m_sheet(sheet)
+    {
+        m_dateTimeFormat = workbook_add_format(workbook);
+        m_dateFormat = workbook_add_format(workbook);
+        if (!m_dateTimeFormat || !m_dateFormat)
+            fail(u"format"_s, LXW_ERROR_MEMORY_MALLOC_FAILED);
+        format_set_num_format(m_dateTimeFormat, "dd.mm.yyyy hh:mm:ss");
+        format_set_num_format(m_dateFormat, "dd.mm.yyyy");
+    }
+
+    int cutTexts() const { return m_cut; }
+
+    void text(lxw_row_t row, lxw_col_t col, const QString &value)
+    {
+        QString shown = value;
+        if (shown.size() > maxCellText) {
+            qsizetype length = maxCellText;
+            if (shown[length - 1].isHighSurrogate())
+                --length; // never half a character
+            shown.truncate(length);
+            ++m_cut;
+        }
+        // The format stores characters XML cannot hold as _xHHHH_, which the writer does for
+        // control characters; a text that holds such a sequence itself keeps it by escaping its
+        // underscore.
+        static const QRegularExpression escapeLike(u"_(x[0-9A-Fa-f]{4}_)"_s);
+        if (shown.contains(u"_x"_s))
+            shown.replace(escapeLike, u"_x005F_\\1"_s);
+        check(worksheet_write_string(m_sheet, row, col, shown.toUtf8().constData(), nullptr), "text");
+    }
+
+    void value(lxw_row_t row, lxw_col_t col, CellKind kind, const QVariant &value)
+    {
+        switch (kind) {
+        case CellKind::Integer: {
+            const qint64 number = value.toLongLong();
+            if (number > 999999999999999LL || number < -999999999999999LL)
+                return text(row, col, QString::number(number));
+            check(worksheet_write_number(m_sheet, row, col, double(number), nullptr), "number");
+            return;
+        }
+        case CellKind::Double:
+            check(worksheet_write_number(m_sheet, row, col, value.toDouble(), nullptr), "number");
+            return;
+        case CellKind::Decimal: {
+            const QString exact = value.toString();
+            bool ok = false;
+            const double number = exact.toDouble(&ok);
+            if (!ok || significantDigits(exact) > 15)
+                return text(row, col, exact);
+            check(worksheet_write_number(m_sheet, row, col, number, nullptr), "number");
+            return;
+        }
+        case CellKind::DateTime: {
+            const QDateTime at =
+                value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
+            if (!at.isValid() || at.date().year() < 1900)
+                return text(row, col, db::ResultSetModel::displayText(value));
+            lxw_datetime cell{at.date().year(),   at.date().month(),
+                              at.date().day(),    at.time().hour(),
+                              at.time().minute(), at.time().second() + at.time().msec() / 1000.0};
+            const bool dateOnly = value.typeId() == QMetaType::QDate || at.time() == QTime(0, 0);
+            check(worksheet_write_datetime(m_sheet, row, col, &cell,
+                                           dateOnly ? m_dateFormat : m_dateTimeFormat),
+                  "date");
+            return;
+        }
+        case CellKind::Text:
+            text(row, col, db::ResultSetModel::displayText(value));
+            return;
+        }
+    }
+
+private:
+    lxw_worksheet *m_sheet;
+    lxw_format *m_dateTimeFormat = nullptr;
+    lxw_format *m_dateFormat = nullptr;
+    int m_cut = 0;
+};
+
+} // namespace
+
+QString ValidSheetName(const QString &name, const QString &fallback)
+{
+    QString valid = name;
+    for (QChar &c : valid) {
+        if (QStringView(u"[]:*?/\\").contains(c))
+            c = u'_';
+    }
+    qsizetype length = std::min<qsizetype>(valid.size(), 31);
+    if (length < valid.size() && valid[length - 1].isHighSurrogate())
+        --length;
+    valid.truncate(length);
+    if (valid.startsWith(u'\''))
+        valid[0] = u'_';
+    if (valid.endsWith(u'\''))
+        valid[valid.size() - 1] = u'_';
+    return valid.isEmpty() ? fallback : valid;
+}
+
+int WriteWorkbook(const QString &path, const QString &sheetName, const QList<WorkbookColumn> &columns,
+                  const db::ResultSet &rows)
+{
+    if (rows.rowCount() > maxWorkbookRows)
+        throw WorkbookError(app::Translate(u"Строк больше, чем вмещает лист Excel:"_s) + u' ' +
+                            QString::number(rows.rowCount()));
+
+    // Beside the target, so that the rename stays on one file system; the target is replaced only
+    // by a complete workbook.
+    const QFileInfo target(path);
+    QTemporaryFile temporary(target.absolutePath() + u"/."_s + target.fileName() + u".XXXXXX"_s);
+    if (!temporary.open())
+        throw WorkbookError(app::Translate(u"Не удалось создать файл"_s) + u' ' + temporary.fileTemplate() +
+                            u": "_s + temporary.errorString());
+    temporary.close();
+    const QByteArray temporaryPath = QFile::encodeName(temporary.fileName());
+
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray folder = QFile::encodeName(target.absolutePath());
+    options.tmpdir = const_cast<char *>(folder.constData());
+    lxw_workbook *workbook = workbook_new_opt(temporaryPath.constData(), &options);
+    if (!workbook)
+        fail(u"workbook"_s, LXW_ERROR_MEMORY_MALLOC_FAILED);
+    std::unique_ptr<lxw_workbook, WorkbookCloser> open(workbook);
+
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetName.toUtf8().constData());
+    if (!sheet)
+        fail(u"sheet"_s, workbook_validate_sheet_name(workbook, sheetName.toUtf8().constData()));
+    Writer writer(workbook, sheet);
+
+    std::vector<CellKind> kinds;
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const WorkbookColumn &column = columns[c];
+        const auto col = lxw_col_t(c + 1);
+        if (column.width > 0)
+            check(worksheet_set_column(sheet, col, col, column.width, nullptr), "width");
+        kinds.push_back(column.field >= 0 && column.field < rows.columnCount()
+                            ? cellKind(rows.column(column.field))
+                            : CellKind::Text);
+    }
+    // constant_memory: strictly row by row
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        writer.text(0, lxw_col_t(c + 1), columns[c].title);
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            const int field = columns[c].field;
+            if (field < 0 || field >= rows.columnCount() || rows.isNull(r, field))
+                continue;
+            writer.value(lxw_row_t(r + 1), lxw_col_t(c + 1), kinds[size_t(c)], rows.value(r, field));
+        }
+    }
+
+    const lxw_error closed = workbook_close(open.release());
+    if (closed != LXW_NO_ERROR)
+        fail(u"close"_s, closed);
+    // A temporary file is private; the workbook gets the mode of the one it replaces, or the
+    // usual one of a document.
+    QFile::setPermissions(temporary.fileName(),
+                          target.exists()
+                              ? QFile::permissions(target.absoluteFilePath())
+                              : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (std::rename(temporaryPath.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        throw WorkbookError(app::Translate(u"Не удалось записать файл"_s) + u' ' + path);
+    temporary.setAutoRemove(false);
+    return writer.cutTexts();
+}
+
+} // namespace tools
