@@ -16,7 +16,9 @@ QString csvValue(const QString &value)
     return u'"' + quoted + u'"';
 }
 
-QString tsvValue(const QString &value)
+// The backslash escapes that TSV and JSON share: \\, \t, \n and \r. JSON also escapes the quote
+// and writes every other control character as \uXXXX; TSV keeps them as they are.
+QString backslashEscaped(const QString &value, bool json)
 {
     QString escaped;
     escaped.reserve(value.size());
@@ -34,11 +36,22 @@ QString tsvValue(const QString &value)
         case u'\r':
             escaped += u"\\r"_s;
             break;
+        case u'"':
+            escaped += json ? u"\\\""_s : u"\""_s;
+            break;
         default:
-            escaped += c;
+            if (json && c.unicode() < 0x20)
+                escaped += u"\\u%1"_s.arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+            else
+                escaped += c;
         }
     }
     return escaped;
+}
+
+QString tsvValue(const QString &value)
+{
+    return backslashEscaped(value, false);
 }
 
 QByteArray csv(const QList<FoundRow> &rows)
@@ -70,32 +83,7 @@ QByteArray tsv(const QList<FoundRow> &rows)
 
 QString jsonString(const QString &value)
 {
-    QString quoted = u"\""_s;
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case u'"':
-            quoted += u"\\\""_s;
-            break;
-        case u'\\':
-            quoted += u"\\\\"_s;
-            break;
-        case u'\n':
-            quoted += u"\\n"_s;
-            break;
-        case u'\r':
-            quoted += u"\\r"_s;
-            break;
-        case u'\t':
-            quoted += u"\\t"_s;
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                quoted += u"\\u%1"_s.arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
-            else
-                quoted += c;
-        }
-    }
-    return quoted + u'"';
+    return u'"' + backslashEscaped(value, true) + u'"';
 }
 
 // Written by hand rather than through QJsonObject, which orders keys alphabetically: the objects

@@ -21,7 +21,7 @@
 #include "tools/gui/WorkbookExportCommands.h"
 #include "view/gui/ColorizeCommands.h"
 #include "view/gui/FindCommands.h"
-#include "view/gui/InspectionCommands.h"
+#include "view/gui/ObjectDetailsCommands.h"
 #include "view/gui/ViewCommands.h"
 
 namespace app {
@@ -39,7 +39,7 @@ void CreateRegisteredCommands(MainWindow &window)
     new view::ViewCommands(window);
     new view::ColorizeCommands(window);
     new view::FindCommands(window);
-    new view::InspectionCommands(window);
+    new view::ObjectDetailsCommands(window);
     new notes::ContextCompareCommands(window);
     new notes::TableCompareCommands(window);
     new notes::DescriptionCommands(window);

@@ -16,12 +16,12 @@ struct ResultRowValues;
 // and "Содержание таблицы" shows a table's first rows. Field and index lists take the place of
 // the search result in the grid; values and rows go to the table view. SQL Server queries run
 // in the row's database.
-class InspectionCommands : public app::CommandsBase
+class ObjectDetailsCommands : public app::CommandsBase
 {
     Q_OBJECT
 
 public:
-    explicit InspectionCommands(app::MainWindow &window);
+    explicit ObjectDetailsCommands(app::MainWindow &window);
 
     // `control`: Ctrl was held at the moment of the double click.
     void DBGrid1DblClick(bool control);

@@ -67,9 +67,9 @@ DecodedLiteral mySqlNoEscapes(const QString &s, qsizetype at)
 } // namespace
 
 // Names that would end a literal or an identifier, or add a statement, stay what they are in
-// every text that the inspection sends: a SQL Server name or literal, and through each level of
+// every text that the object-detail commands send: a SQL Server name or literal, and through each level of
 // an OPENQUERY the name the remote server gets.
-class TestInspectionSql : public QObject
+class TestObjectDetailsSql : public QObject
 {
     Q_OBJECT
 
@@ -144,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInspectionSql)
-#include "tst_InspectionSql.moc"
+QTEST_GUILESS_MAIN(TestObjectDetailsSql)
+#include "tst_ObjectDetailsSql.moc"

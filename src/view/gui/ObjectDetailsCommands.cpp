@@ -1,4 +1,4 @@
-#include "view/gui/InspectionCommands.h"
+#include "view/gui/ObjectDetailsCommands.h"
 
 #include "app/Translation.h"
 #include "app/gui/CommandRunner.h"
@@ -66,9 +66,9 @@ db::ResultSet openOnServer(app::MainWindow &w, const ResultRowValues &row, const
 
 } // namespace
 
-InspectionCommands::InspectionCommands(app::MainWindow &window) : app::CommandsBase(window)
+ObjectDetailsCommands::ObjectDetailsCommands(app::MainWindow &window) : app::CommandsBase(window)
 {
-    setObjectName(u"InspectionCommands"_s);
+    setObjectName(u"ObjectDetailsCommands"_s);
     // The modifiers of the double click itself: a key state read later may already be another.
     ResultGrid::of(window).view()->viewport()->installEventFilter(this);
     connectAction(u"N46"_s, [this] { N46Click(); });
@@ -80,7 +80,7 @@ InspectionCommands::InspectionCommands(app::MainWindow &window) : app::CommandsB
         connectAction(QString::fromLatin1(name), [this] { ToolButton8Click(); });
 }
 
-bool InspectionCommands::eventFilter(QObject *watched, QEvent *event)
+bool ObjectDetailsCommands::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick &&
         watched == ResultGrid::of(window()).view()->viewport()) {
@@ -91,7 +91,7 @@ bool InspectionCommands::eventFilter(QObject *watched, QEvent *event)
     return app::CommandsBase::eventFilter(watched, event);
 }
 
-void InspectionCommands::DBGrid1DblClick(bool control)
+void ObjectDetailsCommands::DBGrid1DblClick(bool control)
 {
     ResultGrid &grid = ResultGrid::of(window());
     if (!grid.hasDataSet())
@@ -109,14 +109,14 @@ void InspectionCommands::DBGrid1DblClick(bool control)
         fieldList(row);
 }
 
-void InspectionCommands::N46Click()
+void ObjectDetailsCommands::N46Click()
 {
     const ResultRowValues row = ResultGrid::of(window()).currentRow();
     if (HasLabel(row.xt, Label::Table))
         indexList(row, kMsSql);
 }
 
-void InspectionCommands::fieldList(const ResultRowValues &row)
+void ObjectDetailsCommands::fieldList(const ResultRowValues &row)
 {
     app::MainWindow &w = window();
     // Not guarded: a failure is shown by the general error display and the grid keeps its rows.
@@ -128,7 +128,7 @@ void InspectionCommands::fieldList(const ResultRowValues &row)
         showList(openOnServer(w, row, LinkedPostgresFieldsSql(w.LinkedPostgresServer, row.xn)));
 }
 
-void InspectionCommands::indexList(const ResultRowValues &row, const QString &source)
+void ObjectDetailsCommands::indexList(const ResultRowValues &row, const QString &source)
 {
     app::MainWindow &w = window();
     if (source == kMsSql) {
@@ -154,7 +154,7 @@ void InspectionCommands::indexList(const ResultRowValues &row, const QString &so
     }
 }
 
-void InspectionCommands::showList(const db::ResultSet &rows)
+void ObjectDetailsCommands::showList(const db::ResultSet &rows)
 {
     ResultGrid &grid = ResultGrid::of(window());
     grid.setDataSet(rows);
@@ -162,7 +162,7 @@ void InspectionCommands::showList(const db::ResultSet &rows)
     window().setStatusText(0, search::FoundStatusText(grid.rowCount()));
 }
 
-void InspectionCommands::N2Click()
+void ObjectDetailsCommands::N2Click()
 {
     app::MainWindow &w = window();
     const ResultRowValues row = ResultGrid::of(w).currentRow();
@@ -194,7 +194,7 @@ void InspectionCommands::N2Click()
     }
 }
 
-void InspectionCommands::miTop100Click()
+void ObjectDetailsCommands::miTop100Click()
 {
     app::MainWindow &w = window();
     app::WaitCursor wait;
@@ -210,7 +210,7 @@ void InspectionCommands::miTop100Click()
     table.view()->viewport()->update();
 }
 
-void InspectionCommands::ToolButton8Click()
+void ObjectDetailsCommands::ToolButton8Click()
 {
     app::MainWindow &w = window();
     app::WaitCursor wait;

@@ -76,7 +76,7 @@ QString describe(const PanelState &s)
 Q_DECLARE_METATYPE(PanelState)
 
 // Looking inside a found object from the real main window against the scripted server.
-class TestInspection : public QObject
+class TestObjectDetails : public QObject
 {
     Q_OBJECT
 
@@ -480,5 +480,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestInspection)
-#include "tst_Inspection.moc"
+QTEST_MAIN(TestObjectDetails)
+#include "tst_ObjectDetails.moc"
