@@ -11,6 +11,7 @@
 #include "search/ResultRow.h"
 #include "tools/TableScripts.h"
 #include "tools/gui/QueryCommands.h"
+#include "view/RowDatabase.h"
 #include "view/gui/ContentPane.h"
 #include "view/gui/ResultGrid.h"
 #include "view/gui/ViewSwitch.h"
@@ -51,7 +52,8 @@ void TableScriptCommands::showScript(const std::function<QStringList(const QStri
     Q_ASSERT(queries);
     db::Query &qRun = queries->qRun();
     const view::ResultGrid &grid = view::ResultGrid::of(w);
-    const QString database = grid.currentValue(search::ResultColumn::db).toString();
+    const std::optional<QString> database =
+        view::RowDatabase(w.SearchSource, grid.currentValue(search::ResultColumn::db).toString());
     const QString table = grid.currentValue(search::ResultColumn::xn).toString();
     view::switch2text(w);
 
@@ -63,8 +65,8 @@ void TableScriptCommands::showScript(const std::function<QStringList(const QStri
             qRun.close();
             qRun.setRaw(true);
             // After a search of all databases the connection is often in another one.
-            if (!database.isEmpty())
-                connection.setCurrentDatabase(database);
+            if (database)
+                connection.setCurrentDatabase(*database);
             qRun.setSql(lines(table));
             const db::ResultSet &rows = qRun.open();
             return rows.rowCount() > 0 ? rows.value(0, u"qry"_s) : QVariant();

@@ -66,6 +66,7 @@ private Q_SLOTS:
         dialogs = std::make_unique<app::ScriptedDialogs>();
         window = std::make_unique<app::MainWindow>();
         window->connection().setConnectionString(server->oledbConnectionString());
+        window->SearchSource = u"MSSQL"_s; // the rows of an object search
         db::Query rows(window->connection());
         rows.setSql({u"select result rows"_s});
         view::ResultGrid::of(*window).setDataSet(rows.open());
