@@ -167,6 +167,22 @@ QStringView ColumnStore::text(int row) const
     return QStringView(m_chars.data() + begin, qsizetype(m_ends[size_t(row)] - begin));
 }
 
+qint64 ColumnStore::integer(int row) const
+{
+    return m_kind == Kind::Int64 ? m_int64[size_t(row)] : qint64(m_int32[size_t(row)]);
+}
+
+double ColumnStore::real(int row) const
+{
+    return m_doubles[size_t(row)];
+}
+
+qint64 ColumnStore::julianMsecs(int row) const
+{
+    const qint64 stored = m_int64[size_t(row)];
+    return m_kind == Kind::Date ? stored * msecsPerDay : stored;
+}
+
 int ColumnStore::compare(int a, int b) const
 {
     const bool nullA = m_nulls[size_t(a)];

@@ -45,6 +45,12 @@ public:
     bool isNull(int row) const { return m_nulls[size_t(row)]; }
     QVariant value(int row) const;
     QStringView text(int row) const;
+    // Typed reads of a non-NULL value for callers that walk many values and need no QVariant:
+    // integer() of Int32, Bool and Int64, real() of Double, julianMsecs() of DateTime and Date (a
+    // date at the start of its day).
+    qint64 integer(int row) const;
+    double real(int row) const;
+    qint64 julianMsecs(int row) const;
 
     // Order of two rows: NULL first, numbers (decimals too) by value, texts by case-insensitive
     // code-unit order.

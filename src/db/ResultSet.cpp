@@ -74,6 +74,11 @@ QVariant ResultSet::value(int row, const QString &field) const
     return value(row, requireField(field));
 }
 
+const ColumnStore &ResultSet::store(int column) const
+{
+    return m_data->stores[size_t(column)];
+}
+
 bool ResultSet::isNull(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/ColumnStore.h"
 #include "db/ResultColumn.h"
 
 #include <QString>
@@ -35,6 +36,10 @@ public:
     // Throws DatabaseError when the result has no such field.
     QVariant value(int row, const QString &field) const;
     bool isNull(int row, int column) const;
+    // The stored values of a column and the stored row behind a shown one, for callers that read
+    // many values without building QVariants.
+    const ColumnStore &store(int column) const;
+    int storedRow(int row) const { return physicalRow(row); }
 
     // Current row. After fetching and after sorting the current row is the first one.
     void first();

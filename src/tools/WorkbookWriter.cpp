@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -35,7 +36,7 @@ void check(lxw_error error, const char *step)
 }
 
 // Significant digits of a decimal's text ("-0012.3400" has 6): a double keeps 15 exactly.
-int significantDigits(const QString &text)
+int significantDigits(QStringView text)
 {
     int digits = 0;
     bool leading = true;
@@ -69,6 +70,25 @@ CellKind cellKind(const db::ResultColumn &column)
     }
 }
 
+// Whether a cell kind can be read straight from a column's store, without a QVariant.
+bool readsStore(CellKind cell, db::ColumnStore::Kind stored)
+{
+    using Kind = db::ColumnStore::Kind;
+    switch (cell) {
+    case CellKind::Text:
+        return stored == Kind::Text;
+    case CellKind::Integer:
+        return stored == Kind::Int32 || stored == Kind::Int64;
+    case CellKind::Double:
+        return stored == Kind::Double;
+    case CellKind::Decimal:
+        return stored == Kind::Decimal || stored == Kind::Text;
+    case CellKind::DateTime:
+        return stored == Kind::DateTime || stored == Kind::Date;
+    }
+    return false;
+}
+
 struct WorkbookCloser
 {
     void operator()(lxw_workbook *workbook) const
@@ -78,10 +98,14 @@ struct WorkbookCloser
     }
 };
 
+// Writes cells row by row. Values are read from the result's column stores where their kind
+// allows, and texts are encoded into one reused buffer: an export of a large result spends its
+// time in the workbook library, not in building a QVariant and a QByteArray per cell.
 class Writer
 {
 public:
-    Writer(lxw_workbook *workbook, lxw_worksheet *sheet) : m_sheet(sheet)
+    Writer(lxw_workbook *workbook, lxw_worksheet *sheet)
+        : m_sheet(sheet), m_encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless)
     {
         m_dateTimeFormat = workbook_add_format(workbook);
         m_dateFormat = workbook_add_format(workbook);
@@ -93,71 +117,117 @@ public:
 
     int cutTexts() const { return m_cut; }
 
-    void text(lxw_row_t row, lxw_col_t col, const QString &value)
+    void text(lxw_row_t row, lxw_col_t col, QStringView value)
     {
-        QString shown = value;
-        if (shown.size() > maxCellText) {
+        if (value.size() > maxCellText) {
             qsizetype length = maxCellText;
-            if (shown[length - 1].isHighSurrogate())
+            if (value[length - 1].isHighSurrogate())
                 --length; // never half a character
-            shown.truncate(length);
+            value.truncate(length);
             ++m_cut;
         }
         // The format stores characters XML cannot hold as _xHHHH_, which the writer does for
         // control characters; a text that holds such a sequence itself keeps it by escaping its
         // underscore.
-        static const QRegularExpression escapeLike(u"_(x[0-9A-Fa-f]{4}_)"_s);
-        if (shown.contains(u"_x"_s))
-            shown.replace(escapeLike, u"_x005F_\\1"_s);
-        check(worksheet_write_string(m_sheet, row, col, shown.toUtf8().constData(), nullptr), "text");
+        if (value.contains(QStringView(u"_x"))) {
+            static const QRegularExpression escapeLike(u"_(x[0-9A-Fa-f]{4}_)"_s);
+            QString escaped = value.toString();
+            escaped.replace(escapeLike, u"_x005F_\\1"_s);
+            return write(row, col, escaped);
+        }
+        write(row, col, value);
     }
 
-    void value(lxw_row_t row, lxw_col_t col, CellKind kind, const QVariant &value)
+    // A non-NULL value of the stored row.
+    void value(lxw_row_t row, lxw_col_t col, CellKind kind, const db::ColumnStore &store, int storedRow)
+    {
+        if (!readsStore(kind, store.kind()))
+            return variant(row, col, kind, store.value(storedRow));
+        switch (kind) {
+        case CellKind::Integer:
+            return integer(row, col, store.integer(storedRow));
+        case CellKind::Double:
+            check(worksheet_write_number(m_sheet, row, col, store.real(storedRow), nullptr), "number");
+            return;
+        case CellKind::Decimal:
+            return decimal(row, col, store.text(storedRow));
+        case CellKind::DateTime: {
+            const qint64 julianMsecs = store.julianMsecs(storedRow);
+            const QDate date = QDate::fromJulianDay(julianMsecs / msecsPerDay);
+            const QTime time = QTime::fromMSecsSinceStartOfDay(int(julianMsecs % msecsPerDay));
+            if (date.year() < 1900)
+                return text(row, col, db::ResultSetModel::displayText(store.value(storedRow)));
+            return dateTime(row, col, date, time, store.kind() == db::ColumnStore::Kind::Date);
+        }
+        case CellKind::Text:
+            return text(row, col, store.text(storedRow));
+        }
+    }
+
+private:
+    static constexpr qint64 msecsPerDay = 86400000;
+
+    void write(lxw_row_t row, lxw_col_t col, QStringView value)
+    {
+        m_utf8.resize(m_encoder.requiredSpace(value.size()) + 1);
+        char *end = m_encoder.appendToBuffer(m_utf8.data(), value);
+        *end = '\0';
+        check(worksheet_write_string(m_sheet, row, col, m_utf8.constData(), nullptr), "text");
+    }
+
+    void integer(lxw_row_t row, lxw_col_t col, qint64 number)
+    {
+        if (number > 999999999999999LL || number < -999999999999999LL)
+            return text(row, col, QString::number(number));
+        check(worksheet_write_number(m_sheet, row, col, double(number), nullptr), "number");
+    }
+
+    void decimal(lxw_row_t row, lxw_col_t col, QStringView exact)
+    {
+        bool ok = false;
+        const double number = exact.toDouble(&ok);
+        if (!ok || significantDigits(exact) > 15)
+            return text(row, col, exact);
+        check(worksheet_write_number(m_sheet, row, col, number, nullptr), "number");
+    }
+
+    void dateTime(lxw_row_t row, lxw_col_t col, QDate date, QTime time, bool dateOnly)
+    {
+        lxw_datetime cell{date.year(), date.month(),  date.day(),
+                          time.hour(), time.minute(), time.second() + time.msec() / 1000.0};
+        dateOnly = dateOnly || time == QTime(0, 0);
+        check(worksheet_write_datetime(m_sheet, row, col, &cell, dateOnly ? m_dateFormat : m_dateTimeFormat),
+              "date");
+    }
+
+    // A value whose column is stored in another form than its cell kind expects.
+    void variant(lxw_row_t row, lxw_col_t col, CellKind kind, const QVariant &value)
     {
         switch (kind) {
-        case CellKind::Integer: {
-            const qint64 number = value.toLongLong();
-            if (number > 999999999999999LL || number < -999999999999999LL)
-                return text(row, col, QString::number(number));
-            check(worksheet_write_number(m_sheet, row, col, double(number), nullptr), "number");
-            return;
-        }
+        case CellKind::Integer:
+            return integer(row, col, value.toLongLong());
         case CellKind::Double:
             check(worksheet_write_number(m_sheet, row, col, value.toDouble(), nullptr), "number");
             return;
-        case CellKind::Decimal: {
-            const QString exact = value.toString();
-            bool ok = false;
-            const double number = exact.toDouble(&ok);
-            if (!ok || significantDigits(exact) > 15)
-                return text(row, col, exact);
-            check(worksheet_write_number(m_sheet, row, col, number, nullptr), "number");
-            return;
-        }
+        case CellKind::Decimal:
+            return decimal(row, col, value.toString());
         case CellKind::DateTime: {
             const QDateTime at =
                 value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
             if (!at.isValid() || at.date().year() < 1900)
                 return text(row, col, db::ResultSetModel::displayText(value));
-            lxw_datetime cell{at.date().year(),   at.date().month(),
-                              at.date().day(),    at.time().hour(),
-                              at.time().minute(), at.time().second() + at.time().msec() / 1000.0};
-            const bool dateOnly = value.typeId() == QMetaType::QDate || at.time() == QTime(0, 0);
-            check(worksheet_write_datetime(m_sheet, row, col, &cell,
-                                           dateOnly ? m_dateFormat : m_dateTimeFormat),
-                  "date");
-            return;
+            return dateTime(row, col, at.date(), at.time(), value.typeId() == QMetaType::QDate);
         }
         case CellKind::Text:
-            text(row, col, db::ResultSetModel::displayText(value));
-            return;
+            return text(row, col, db::ResultSetModel::displayText(value));
         }
     }
 
-private:
     lxw_worksheet *m_sheet;
     lxw_format *m_dateTimeFormat = nullptr;
     lxw_format *m_dateFormat = nullptr;
+    QStringEncoder m_encoder;
+    QByteArray m_utf8;
     int m_cut = 0;
 };
 
@@ -230,7 +300,8 @@ int WriteWorkbook(const QString &path, const QString &sheetName, const QList<Wor
             const int field = columns[c].field;
             if (field < 0 || field >= rows.columnCount() || rows.isNull(r, field))
                 continue;
-            writer.value(lxw_row_t(r + 1), lxw_col_t(c + 1), kinds[size_t(c)], rows.value(r, field));
+            writer.value(lxw_row_t(r + 1), lxw_col_t(c + 1), kinds[size_t(c)], rows.store(field),
+                         rows.storedRow(r));
         }
     }
 

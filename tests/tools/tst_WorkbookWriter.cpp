@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <ctime>
+
 using namespace Qt::StringLiterals;
 using namespace testsupport;
 
@@ -84,6 +86,27 @@ private slots:
         QCOMPARE(sheet.cells[u"G2"_s].value.toDouble(), 45293.0);
         QCOMPARE(sheet.cells[u"G3"_s].type, u"inlineStr"_s);
         QVERIFY(!sheet.cells.contains(u"H2"_s));
+    }
+
+    // A server's date-time has no time zone: one that does not exist in the desktop's zone (the
+    // hour skipped when clocks go forward) is written as the server sent it, not moved.
+    void dateTimeInTheLocalClockGap()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const auto restore = qScopeGuard([&zone] {
+            zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+            tzset();
+        });
+        const db::ResultSet rows =
+            fetch(TdsReply().resultSet({{u"at"_s, TdsType::DateTime}},
+                                       {{QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC)}}));
+        const QString path = folder.filePath(u"gap.xlsx"_s);
+        tools::WriteWorkbook(path, u"Sheet"_s, {{u"At"_s, 0, 0}}, rows);
+        const XlsxSheet sheet = ReadXlsxSheet(path);
+        QVERIFY2(sheet.error.isEmpty(), qPrintable(sheet.error));
+        QCOMPARE(sheet.cells[u"B2"_s].value.toDouble(), 45382 + 2.5 / 24);
     }
 
     // A control character survives; a text longer than a cell holds is cut and counted.
