@@ -8,6 +8,7 @@
 // two is the figure that holds on a shared machine.
 
 #include "db/Connection.h"
+#include "db/GrowableBuffer.h"
 #include "db/Query.h"
 #include "db/ResultData.h"
 #include "support/ResultTableColumns.h"
@@ -202,6 +203,26 @@ qint64 fetchFloor(db::Connection &connection, Timing &best)
     return rows;
 }
 
+// Seconds to write `bytes` of text, a row's share at a time, into new memory through the buffer
+// the result's texts grow in: what keeping the result costs before any reading or converting.
+// Where first writes to fresh pages are dear (a virtual machine whose host maps guest memory on
+// first touch), this alone can outweigh the whole floor.
+double fillNewMemorySeconds(qint64 bytes, qint64 rows)
+{
+    const size_t perRow = size_t(bytes / std::max<qint64>(rows, 1) / qint64(sizeof(char16_t)));
+    const std::vector<char16_t> source(perRow, u'x');
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        db::GrowableBuffer<char16_t> buffer;
+        for (qint64 row = 0; row < rows; ++row)
+            buffer.append(source.data(), perRow);
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -267,6 +288,7 @@ int main(int argc, char **argv)
     const double overheadPerRow = double(result.overheadBytes()) / rows;
     const double textPerRow = double(result.textBytes()) / rows;
     const double residentPerRow = double(residentAfter - residentBefore) / rows;
+    const double fillSeconds = fillNewMemorySeconds(result.textBytes(), result.rowCount());
 
     std::printf("rows fetched:                 %.0f\n", rows);
     std::printf("fetch (best of %d):            %.2f s, %.0f rows/s, client thread CPU %.2f s\n", rounds,
@@ -275,6 +297,9 @@ int main(int argc, char **argv)
                 floorRowsPerSecond, floor.cpu);
     std::printf("speed against the floor:      %.2f wall, %.2f CPU (goal >= 0.8: %s)\n", ratioToFloor,
                 cpuRatioToFloor, ratioToFloor >= 0.8 ? "met" : "NOT met");
+    std::printf(
+        "text alone into new memory:   %.2f s; so the best any stored fetch can reach: %.2f of the floor\n",
+        fillSeconds, floor.wall / (floor.wall + fillSeconds));
     std::printf("sort by xn:                   %.3f s (goal <= 1 s: %s)\n", sortSeconds,
                 sortSeconds <= 1.0 ? "met" : "NOT met");
     std::printf("sort by main_text DESC, rows: %.3f s\n", sortTwoSeconds);
