@@ -202,6 +202,30 @@ private Q_SLOTS:
                               u"ON"_s, u"reorganize"_s}));
     }
 
+    // The script in the pane, run with the query command, reaches the server as the server wrote it.
+    void scriptRunsUnchanged()
+    {
+        const QString sql =
+            u"\r\n\tALTER INDEX [IX_ON_Date] ON [dbo].[a]]b] REBUILD WITH (SORT_IN_TEMPDB = ON);\r\n\t"
+            u"\r\n\tALTER INDEX [PK_ONLINE] ON [ONLINE].[Orders] REORGANIZE;\r\n\t"_s;
+        server->answer(exactly(admin::IndexOptimizationQuery(u"a]b"_s)),
+                       TdsReply().resultSet({{u"sql"_s, TdsType::NVarCharMax}}, {{sql}}));
+        server->answer(QRegularExpression(u"^\\s*ALTER INDEX"_s), TdsReply().rowCount(0));
+        trigger(u"N25"_s);
+        server->clearRequests();
+        dialogs->queueAnswer(true);
+        trigger(u"ToolButton7"_s);
+        QStringList sent;
+        for (const TdsRequest &request : server->requests()) {
+            if (request.sql.contains(u"ALTER INDEX"_s))
+                sent << request.sql;
+        }
+        // the query command adds only its own row-count line after the text
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].left(sql.size()), sql);
+        QVERIFY2(!sent[0].mid(sql.size()).contains(u"INDEX"_s), qPrintable(sent[0].mid(sql.size())));
+    }
+
     void nothingToOptimise_data()
     {
         QTest::addColumn<QVariant>("value");
