@@ -1,7 +1,7 @@
 #include "admin/gui/IndexCommands.h"
 
 #include "admin/IndexMaintenanceSql.h"
-#include "admin/IndexScriptKeywords.h"
+#include "admin/gui/IndexScriptColouring.h"
 #include "app/Translation.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/QueryErrorMessage.h"
@@ -10,13 +10,11 @@
 #include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "processes/gui/ReportFrame.h"
-#include "view/gui/Colorize.h"
 #include "view/gui/ContentPane.h"
 #include "view/gui/ViewSwitch.h"
 
 #include <QComboBox>
 #include <QScopeGuard>
-#include <QTextDocument>
 
 namespace admin {
 
@@ -79,9 +77,7 @@ void IndexCommands::ToolButton15Click()
     }
     view::switch2text(w);
     view::ContentPane &pane = view::ContentPane::of(w);
-    pane.showText(script, [](QTextDocument &document, const QString &) {
-        view::ApplyHighlightRuns(&document, IndexScriptKeywordRuns(document.toPlainText()));
-    });
+    pane.showText(script, ColourIndexScript);
     pane.updateFindInText(pane.hasText());
 }
 
