@@ -51,7 +51,17 @@ public:
 
     struct Item
     {
-        enum class Kind { ResultSet, GeneratedRows, RepeatedRows, RowCount, Error, Info, Delay, Drop };
+        enum class Kind {
+            ResultSet,
+            GeneratedRows,
+            RepeatedRows,
+            RowCount,
+            Error,
+            Info,
+            Delay,
+            Drop,
+            Procedure
+        };
         Kind kind = Kind::RowCount;
         QList<TdsColumn> columns;
         QList<QVariantList> rows;
@@ -74,6 +84,10 @@ public:
     TdsReply &rowCount(qint64 n);
     TdsReply &error(int number, const QString &message, int severity = 16, int state = 1);
     TdsReply &info(int number, const QString &message);
+    // A stored procedure run inside the batch ("insert into #t exec sp_x"): its last statement's
+    // DONEINPROC with innerRowCount, its RETURNSTATUS and its DONEPROC. The rows it selected went
+    // into the table, so none reach the client; the insert's own row count follows with rowCount.
+    TdsReply &procedure(qint64 innerRowCount, int returnStatus = 0);
     // Waits before the next item; the connection keeps reading, so an attention ends the wait.
     TdsReply &delay(int milliseconds);
     // Closes the connection at this point of the reply.

@@ -2,6 +2,7 @@
 
 #include "support/TdsBytes.h"
 #include "support/TdsLogin7Parser.h"
+#include "support/TdsProcedureTokens.h"
 #include "support/TdsRpcParser.h"
 #include "support/TdsServerState.h"
 #include "support/TdsTokenWriter.h"
@@ -30,7 +31,7 @@ bool writesDone(TdsReply::Item::Kind kind)
 {
     using K = TdsReply::Item::Kind;
     return kind == K::ResultSet || kind == K::GeneratedRows || kind == K::RepeatedRows ||
-           kind == K::RowCount || kind == K::Error;
+           kind == K::RowCount || kind == K::Error || kind == K::Procedure;
 }
 
 QString unbracket(QString name)
@@ -361,7 +362,7 @@ void TdsSession::rpc(const QByteArray &body)
         request.rpc = true;
         request.procedure = call.procedure;
         request.database = m_database;
-    request.connection = m_connection;
+        request.connection = m_connection;
         request.encrypted = m_socket.encrypted();
         QList<RpcParameter> values = call.parameters;
         QString declarations;
@@ -577,6 +578,9 @@ TdsSession::Outcome TdsSession::play(const TdsReply &reply, quint8 doneToken, bo
             w.message(true, item.number, item.state, item.severity, item.message, kServerName);
             w.done(doneToken, done::Error | more);
             *hadError = true;
+            break;
+        case K::Procedure:
+            writeProcedureInBatch(w, item, more);
             break;
         case K::Info:
             w.message(false, item.number, item.state, item.severity, item.message, kServerName);

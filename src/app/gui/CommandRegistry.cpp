@@ -1,6 +1,9 @@
 #include "app/gui/CommandRegistry.h"
 
 #include "about/gui/AboutCommands.h"
+#include "admin/gui/IndexCommands.h"
+#include "admin/gui/ServerReports.h"
+#include "admin/gui/UserCreationCommands.h"
 #include "app/gui/MainWindow.h"
 #include "connection/gui/ServerCommands.h"
 #include "notes/gui/ContextCompareCommands.h"
@@ -51,6 +54,9 @@ void CreateRegisteredCommands(MainWindow &window)
     new tools::TableScriptCommands(window);
     new tools::WorkbookExportCommands(window);
     new tools::MailCommands(window);
+    new admin::IndexCommands(window);
+    new admin::ServerReports(window);
+    new admin::UserCreationCommands(window);
 }
 
 } // namespace app

@@ -114,6 +114,14 @@ void ContentPane::showText(const QString &plainText)
     clearSelection();
 }
 
+void ContentPane::showText(const QString &plainText, const Colorizer &colorizer)
+{
+    put(plainText);
+    colorizer(*m_richEdit->document(), m_window.HighlightText);
+    Replicate();
+    clearSelection();
+}
+
 void ContentPane::OpenContent(const QString &db, const QString &nm)
 {
     if (m_window.SearchSource != QLatin1String("MSSQL"))

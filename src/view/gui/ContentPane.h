@@ -48,6 +48,9 @@ public:
     void Replicate();
     void clearSelection();
     void showText(const QString &plainText);
+    // The same sequence with a one-off colouring in place of Colorize (a generated script whose
+    // keywords its command marks itself).
+    void showText(const QString &plainText, const Colorizer &colorizer);
 
     // Loads the source of the object `nm` of database `db` from the server into the pane. Only
     // for results of SQL Server; the connection's current database is left at `db`.

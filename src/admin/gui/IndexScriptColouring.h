@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QTextDocument;
+
+namespace admin {
+
+// The content pane's colouring of an index maintenance script: its keywords blue, in one edit
+// block (see IndexScriptKeywordRuns). A ContentPane::Colorizer; the highlight text is not used.
+void ColourIndexScript(QTextDocument &document, const QString &highlightText);
+
+} // namespace admin

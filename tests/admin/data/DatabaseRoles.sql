@@ -1,0 +1,1 @@
+SELECT [name] FROM dbo.sysusers su where su.issqlrole=1

@@ -1,0 +1,312 @@
+#include "admin/ServerReportsSql.h"
+#include "app/Translation.h"
+#include "app/gui/MainWindow.h"
+#include "app/gui/QueryErrorMessage.h"
+#include "app/gui/ScriptedDialogs.h"
+#include "support/ScriptedTdsServer.h"
+#include "support/TemporaryProgramFolder.h"
+#include "view/gui/ContentPane.h"
+#include "view/gui/TableView.h"
+#include "view/gui/TableViewModel.h"
+#include "view/gui/ViewSwitch.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTableView>
+#include <QTextEdit>
+#include <QtTest>
+
+using namespace testsupport;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(testsupport::TdsReply)
+
+namespace {
+
+QRegularExpression exactly(const QStringList &lines)
+{
+    return QRegularExpression(u"^"_s + QRegularExpression::escape(lines.join(u"\r\n"_s)) + u"$"_s);
+}
+
+const QDateTime kFinished(QDate(2026, 12, 1), QTime(23, 59, 58, 997));
+
+} // namespace
+
+class TestServerReports : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScriptedTdsServer> server;
+    std::unique_ptr<TemporaryProgramFolder> folder;
+    std::unique_ptr<app::MainWindow> window;
+    std::unique_ptr<app::ScriptedDialogs> dialogs;
+
+    view::TableView &table() const { return view::TableView::of(*window); }
+    QString cell(int row, int column) const
+    {
+        return table().model().data(table().model().index(row, column)).toString();
+    }
+    QList<TdsRequest> requestsFor(const QString &part) const
+    {
+        QList<TdsRequest> found;
+        for (const TdsRequest &request : server->requests()) {
+            if (request.sql.contains(part))
+                found << request;
+        }
+        return found;
+    }
+
+private Q_SLOTS:
+    // A translated title that holds "]": the batch must quote it, the grid shows it as sent.
+    void initTestCase() { app::translationDictionary().insert(u"Данные, %"_s, u"Da]ta, %"_s); }
+    void cleanupTestCase() { app::translationDictionary().clear(); }
+
+    void init()
+    {
+        folder = std::make_unique<TemporaryProgramFolder>();
+        server = std::make_unique<ScriptedTdsServer>();
+        server->setDatabases({u"work"_s, u"a]b"_s, u"tempdb"_s});
+        dialogs = std::make_unique<app::ScriptedDialogs>();
+        window = std::make_unique<app::MainWindow>();
+        window->connection().setConnectionString(server->oledbConnectionString(u"work"_s));
+        window->setDatabases({u"work"_s, u"a]b"_s, u"tempdb"_s}, 1);
+        view::ContentPane::of(*window).showText(u"select 1"_s);
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        dialogs.reset();
+        server.reset();
+        folder.reset();
+    }
+
+    void tableReports_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("batch");
+        QTest::addColumn<TdsReply>("reply");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<QStringList>("firstRow");
+
+        const QString db = u"a]b"_s;
+        const QString longName(70, u'Ж');
+        auto linked = [](const QString &name) { return TdsColumn{name, TdsType::VarChar, 200}; };
+        QTest::newRow("linked servers")
+            << u"N54"_s << admin::LinkedServersQuery()
+            << TdsReply().procedure(2).rowCount(2).resultSet(
+                   {linked(u"srv_name"_s),
+                    linked(u"srv_providername"_s),
+                    linked(u"srv_product"_s),
+                    linked(u"srv_datasource"_s),
+                    {u"srv_providerstring"_s, TdsType::VarChar, 400},
+                    linked(u"srv_location"_s),
+                    linked(u"srv_cat"_s)},
+                   {{u"СКЛАД"_s, u"SQLNCLI"_s, u"SQL Server"_s, u"склад\\main"_s, QVariant(), QVariant(),
+                     u"Учёт"_s},
+                    {u"PG"_s, u"MSDASQL"_s, u"PostgreSQL"_s, u"pg"_s, u"DSN=pg"_s, QVariant(), QVariant()}})
+            << QList<int>{100, 100, 100, 100, 100}
+            << QStringList{u"СКЛАД"_s, u"SQLNCLI"_s, u"SQL Server"_s, u"склад\\main"_s,
+                           QString(),  QString(),    u"Учёт"_s};
+        QTest::newRow("last backups")
+            << u"N62"_s << admin::LastBackupsQuery()
+            << TdsReply()
+                   .resultSet({{u"База данных"_s, TdsType::NVarChar, 128},
+                               {u"Дата последнего бэкапа"_s, TdsType::DateTime}},
+                              {{longName, QVariant()}, {db, kFinished}})
+                   .info(8153, u"Warning: Null value is eliminated by an aggregate or other SET operation."_s)
+            << QList<int>{200, 200} << QStringList{longName, QString()};
+        QTest::newRow("all backups") << u"N63"_s << admin::AllBackupsQuery()
+                                     << TdsReply().resultSet(
+                                            {{u"База данных"_s, TdsType::NVarChar, 128},
+                                             {u"Дата бэкапа"_s, TdsType::DateTime},
+                                             {u"Место хранения"_s, TdsType::NVarChar, 260}},
+                                            {{db, kFinished, u"/var/opt/backup/a]b_1.bak"_s}})
+                                     << QList<int>{100, 130, 400}
+                                     << QStringList{db, u"1 Dec 2026 23:59:58"_s,
+                                                    u"/var/opt/backup/a]b_1.bak"_s};
+        QTest::newRow("cpu") << u"N68"_s << admin::CpuByDatabaseQuery()
+                             << TdsReply().resultSet({{u"№"_s, TdsType::BigInt},
+                                                      {u"DatabaseName"_s, TdsType::NVarChar, 128},
+                                                      {u"CPU_Time_Ms"_s, TdsType::BigInt},
+                                                      {u"CPUPercent"_s, TdsType::Decimal, 0, 5, 2}},
+                                                     {{1LL, db, 9000000000LL, u"100.00"_s}})
+                             << QList<int>{40, 140, 120, 80}
+                             << QStringList{u"1"_s, db, u"9000000000"_s, u"100.00"_s};
+        QTest::newRow("disk, nothing read")
+            << u"N70"_s << admin::DiskReadsByDatabaseQuery()
+            << TdsReply().resultSet({{u"№"_s, TdsType::BigInt},
+                                     {u"DatabaseName"_s, TdsType::NVarChar, 128},
+                                     {u"physical_reads"_s, TdsType::BigInt},
+                                     {u"Physical_Reads_Percent"_s, TdsType::Decimal, 0, 5, 2}},
+                                    {{1LL, u"Продажи"_s, 0LL, QVariant()}})
+            << QList<int>{40, 140, 120, 150} << QStringList{u"1"_s, u"Продажи"_s, u"0"_s, QString()};
+        QTest::newRow("database sizes")
+            << u"N64"_s << admin::DatabaseSizesQuery()
+            << TdsReply().resultSet({{u"База данных"_s, TdsType::NVarChar, 128},
+                                     {u"Объём данных, Мб"_s, TdsType::Int},
+                                     {u"Объём лога, Мб"_s, TdsType::Int},
+                                     {u"Всего, Мб"_s, TdsType::Int}},
+                                    {{u"Свободно:"_s, QVariant(), QVariant(), 12}, {db, 8, 2, 10}})
+            << QList<int>{100, 100, 90, 90} << QStringList{u"Свободно:"_s, QString(), QString(), u"12"_s};
+        QTest::newRow("database files")
+            << u"N65"_s << admin::DatabaseFilesQuery(db)
+            << TdsReply().resultSet(
+                   {{u"DB_Name"_s, TdsType::NVarChar, 128},
+                    {u"File_id"_s, TdsType::Int},
+                    {u"Type_desc"_s, TdsType::NVarChar, 60},
+                    {u"Name"_s, TdsType::NVarChar, 128},
+                    {u"Drive"_s, TdsType::NVarChar, 1},
+                    {u"Physical_Name"_s, TdsType::NVarChar, 260},
+                    {u"Ext"_s, TdsType::NVarChar, 3},
+                    {u"Size"_s, TdsType::Int},
+                    {u"Growth"_s, TdsType::Int}},
+                   {{db, 1, u"ROWS"_s, u"a]b"_s, u"/"_s, u"/var/opt/a]b.mdf"_s, u"mdf"_s, 1024, 10}})
+            << QList<int>{100, 40, 50, 150, 30, 150}
+            << QStringList{db,       u"1"_s,    u"ROWS"_s, u"a]b"_s, u"/"_s, u"/var/opt/a]b.mdf"_s,
+                           u"mdf"_s, u"1024"_s, u"10"_s};
+        QTest::newRow("table sizes, all empty")
+            << u"N66"_s << admin::TableSizesQuery(db)
+            << TdsReply().resultSet(
+                   {{u"Схема"_s, TdsType::NVarChar, 128},
+                    {u"Таблица"_s, TdsType::NVarChar, 128},
+                    {u"К-во строк"_s, TdsType::BigInt},
+                    {u"Зарезервированно, Gb"_s, TdsType::Decimal, 0, 13, 2},
+                    {u"Данные, Gb"_s, TdsType::Decimal, 0, 13, 2},
+                    {u"Размер индекса, Gb"_s, TdsType::Decimal, 0, 14, 3},
+                    {u"Не используется, Gb"_s, TdsType::Decimal, 0, 14, 3},
+                    {u"Da]ta, %"_s, TdsType::Decimal, 0, 14, 3}},
+                   {{u"dbo"_s, u"Заказы"_s, 0LL, u"0.00"_s, u"0.00"_s, u"0.000"_s, u"0.000"_s, QVariant()}})
+            << QList<int>{40, 140, 80, 80, 80, 80, 80}
+            << QStringList{u"dbo"_s,  u"Заказы"_s, u"0"_s,     u"0.00"_s,
+                           u"0.00"_s, u"0.000"_s,  u"0.000"_s, QString()};
+    }
+
+    // Each report: its batch reaches the server unchanged, the table view shows the rows under the
+    // titles the server sent, with the designed widths.
+    void tableReports()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, batch);
+        QFETCH(TdsReply, reply);
+        QFETCH(QList<int>, widths);
+        QFETCH(QStringList, firstRow);
+        server->answer(exactly(batch), reply);
+        window->action(action)->trigger();
+        QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(u'\n')));
+        QCOMPARE(requestsFor(batch.first()).size(), 1);
+        QVERIFY(view::IsTableViewShown(*window));
+        const auto &model = table().model();
+        QCOMPARE(model.columnCount(), firstRow.size());
+        for (int column = 0; column < firstRow.size(); ++column)
+            QCOMPARE(cell(0, column), firstRow[column]);
+        for (int column = 0; column < widths.size(); ++column)
+            QCOMPARE(table().view()->columnWidth(column), widths[column]);
+        if (action == u"N66"_s)
+            QCOMPARE(model.headerData(7, Qt::Horizontal).toString(), u"Da]ta, %"_s);
+        if (action == u"N68"_s)
+            QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), u"№"_s);
+    }
+
+    // A refused report: the common message, the text view stays.
+    void refusal()
+    {
+        const QString refusal =
+            u"VIEW SERVER STATE permission was denied on object 'server', database 'master'."_s;
+        server->answer(exactly(admin::CpuByDatabaseQuery()), TdsReply().error(300, refusal, 14));
+        window->action(u"N68"_s)->trigger();
+        QCOMPARE(dialogs->messages(), QStringList{app::QueryErrorMessage(u"DatabaseError"_s, refusal)});
+        QVERIFY(!view::IsTableViewShown(*window));
+    }
+
+    // Opening the "Бэкапы" submenu runs the last-backup report.
+    void backupsSubmenu()
+    {
+        server->answer(exactly(admin::LastBackupsQuery()),
+                       TdsReply().resultSet({{u"База данных"_s, TdsType::NVarChar, 128},
+                                             {u"Дата последнего бэкапа"_s, TdsType::DateTime}},
+                                            {{u"work"_s, kFinished}}));
+        QMenu *backups = window->menu(u"N61"_s);
+        QVERIFY(backups);
+        emit backups->aboutToShow();
+        QCOMPARE(requestsFor(u"MAX(b.backup_finish_date)"_s).size(), 1);
+        QVERIFY(view::IsTableViewShown(*window));
+        QCOMPARE(cell(0, 0), u"work"_s);
+    }
+
+    void activity_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<int>("days");
+        QTest::newRow("today") << u"N74"_s << u"a]b"_s << 1;
+        QTest::newRow("two days") << u"N75"_s << u"a]b"_s << 2;
+        QTest::newRow("week") << u"N76"_s << u"a]b"_s << 7;
+        QTest::newRow("month") << u"N77"_s << u"a]b"_s << 30;
+        // over 40 characters and outside the server's code page: sent whole, as Unicode
+        QTest::newRow("year, long Greek name") << u"N78"_s << u"Αποθήκη_"_s.repeated(6) << 365;
+    }
+
+    void activity()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, database);
+        QFETCH(int, days);
+        window->setDatabases({u"work"_s, database}, 1);
+        server->answer(QRegularExpression(u"^declare @dbname nvarchar\\(128\\)"_s),
+                       TdsReply().resultSet({{u"Таблица"_s, TdsType::NVarChar, 261},
+                                             {u"К-во операций чтения"_s, TdsType::BigInt},
+                                             {u"К-во операций записи"_s, TdsType::BigInt},
+                                             {u"Дата и время последнего чтения"_s, TdsType::DateTime},
+                                             {u"Дата и время последней записи"_s, TdsType::DateTime}},
+                                            {{u"[dbo].[a]]b]"_s, 12LL, 0LL, kFinished, QVariant()}}));
+        window->action(action)->trigger();
+        QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(u'\n')));
+        const QList<TdsRequest> requests = requestsFor(u"declare @dbname"_s);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].parameters.size(), 2);
+        QVERIFY2(requests[0].parameters[0].declaredType.startsWith(u"nvarchar"_s, Qt::CaseInsensitive),
+                 qPrintable(requests[0].parameters[0].declaredType));
+        QCOMPARE(requests[0].parameters[0].value.toString(), database);
+        QCOMPARE(requests[0].parameters[1].declaredType.toLower(), u"int"_s);
+        QCOMPARE(requests[0].parameters[1].value.toInt(), days);
+        QVERIFY(view::IsTableViewShown(*window));
+        QCOMPARE(cell(0, 0), u"[dbo].[a]]b]"_s);
+        QCOMPARE(cell(0, 4), QString());
+        const QList<int> widths{140, 120, 120, 150, 150};
+        for (int column = 0; column < widths.size(); ++column)
+            QCOMPARE(table().view()->columnWidth(column), widths[column]);
+    }
+
+    // The summary in a box with its three lines; the connection is back in its database after it,
+    // also when the server refused.
+    void tempdbSummary_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("answered") << false;
+        QTest::newRow("refused") << true;
+    }
+
+    void tempdbSummary()
+    {
+        QFETCH(bool, refused);
+        const QString stat =
+            u"1280 страниц (10.00 Мб) занято объектами пользователей,\r3840 страниц (30.00 Мб) "
+            u"свободно,\r Всего занято: 25.00%"_s;
+        const QString refusal =
+            u"VIEW SERVER STATE permission was denied on object 'server', database 'master'."_s;
+        server->answer(exactly(admin::TempdbSummaryQuery()),
+                       refused ? TdsReply().error(300, refusal, 14)
+                               : TdsReply().resultSet({{u"Stat"_s, TdsType::VarChar, 200}}, {{stat}}));
+        QCOMPARE(window->connection().currentDatabase(), u"work"_s);
+        window->action(u"tempdb1"_s)->trigger();
+        QCOMPARE(requestsFor(u"FROM sys.dm_db_file_space_usage;"_s).size(), 1);
+        QCOMPARE(dialogs->messages(),
+                 QStringList{refused ? app::QueryErrorMessage(u"DatabaseError"_s, refusal) : stat});
+        QCOMPARE(window->connection().currentDatabase(), u"work"_s);
+        QVERIFY(!view::IsTableViewShown(*window));
+    }
+};
+
+QTEST_MAIN(TestServerReports)
+#include "tst_ServerReports.moc"
