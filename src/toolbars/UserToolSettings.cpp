@@ -16,7 +16,8 @@ const QString userToolbarSection = QString::fromLatin1(kUserToolbarSection);
 int readCount(const app::IniDocument &settings)
 {
     bool ok = false;
-    const int count = settings.value(userToolbarSection, QStringLiteral("Count")).value_or(QString()).toInt(&ok);
+    const int count =
+        settings.value(userToolbarSection, QStringLiteral("Count")).value_or(QString()).toInt(&ok);
     return ok ? count : 0;
 }
 

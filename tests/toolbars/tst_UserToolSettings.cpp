@@ -32,19 +32,22 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("tools");
         const QByteArray three = "[USERBTN_1]\nHint=One\nMode=command\n[USERBTN_2]\nHint=  \n"
                                  "[USERBTN_3]\nHint=Three\nMode=xyz\n";
-        QTest::newRow("blank hint skipped, modes") << QByteArray("[USER_TOOLBAR]\nCount=3\n" + three)
-                                                   << QStringList{u"USERBTN_1|One|C|1"_s, u"USERBTN_3|Three|R|1"_s};
+        QTest::newRow("blank hint skipped, modes")
+            << QByteArray("[USER_TOOLBAR]\nCount=3\n" + three)
+            << QStringList{u"USERBTN_1|One|C|1"_s, u"USERBTN_3|Three|R|1"_s};
         QTest::newRow("beyond Count ignored")
             << QByteArray("[USER_TOOLBAR]\nCount=1\n" + three) << QStringList{u"USERBTN_1|One|C|1"_s};
-        QTest::newRow("non-numeric Count") << QByteArray("[USER_TOOLBAR]\nCount=many\n" + three) << QStringList{};
+        QTest::newRow("non-numeric Count")
+            << QByteArray("[USER_TOOLBAR]\nCount=many\n" + three) << QStringList{};
         QTest::newRow("huge Count, sections in any order and case")
             << QByteArray("[USER_TOOLBAR]\nCount=2000000000\n[userbtn_7]\nHint=Seven\n[USERBTN_2]\nHint=Two\n"
                           "[USERBTN_x]\nHint=No\n[USERBTN_07]\nHint=No\n")
             << QStringList{u"USERBTN_2|Two|R|1"_s, u"USERBTN_7|Seven|R|1"_s};
-        QTest::newRow("TOOLBAR keys") << QByteArray("[TOOLBAR]\nUSERBTN_1=0\nUSERBTN_2=5\nUSERBTN_3=x\n"
-                                                    "[USER_TOOLBAR]\nCount=3\n[USERBTN_1]\nHint=A\n"
-                                                    "[USERBTN_2]\nHint=B\n[USERBTN_3]\nHint=C\n")
-                                      << QStringList{u"USERBTN_1|A|R|0"_s, u"USERBTN_2|B|R|1"_s, u"USERBTN_3|C|R|1"_s};
+        QTest::newRow("TOOLBAR keys")
+            << QByteArray("[TOOLBAR]\nUSERBTN_1=0\nUSERBTN_2=5\nUSERBTN_3=x\n"
+                          "[USER_TOOLBAR]\nCount=3\n[USERBTN_1]\nHint=A\n"
+                          "[USERBTN_2]\nHint=B\n[USERBTN_3]\nHint=C\n")
+            << QStringList{u"USERBTN_1|A|R|0"_s, u"USERBTN_2|B|R|1"_s, u"USERBTN_3|C|R|1"_s};
     }
 
     void read()
@@ -82,7 +85,8 @@ private Q_SLOTS:
         QCOMPARE(describe(toolbars::ReadUserTools(document)),
                  (QStringList{u"USERBTN_1|A|R|1"_s, u"USERBTN_2|C|C|0"_s}));
         QVERIFY(!document.hasSection(u"USERBTN_3"_s));
-        QCOMPARE(document.keys(u"TOOLBAR"_s), (QStringList{u"ToolButton1"_s, u"USERBTN_1"_s, u"USERBTN_2"_s}));
+        QCOMPARE(document.keys(u"TOOLBAR"_s),
+                 (QStringList{u"ToolButton1"_s, u"USERBTN_1"_s, u"USERBTN_2"_s}));
         QCOMPARE(document.value(u"USERBTN_2"_s, u"Icon"_s).value_or(QString()), u"c.ico"_s);
         QCOMPARE(document.value(u"USERBTN_2"_s, u"Mode"_s).value_or(QString()), u"COMMAND"_s);
         QCOMPARE(document.value(u"Other"_s, u"Key"_s).value_or(QString()), u"1"_s);

@@ -27,14 +27,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("decoded");
         const QString text = u"select N'Привет' -- €"_s;
         QTest::newRow("UTF-8") << encoded(QStringConverter::Utf8, text) << true;
-        QTest::newRow("UTF-8 BOM") << QByteArray("\xEF\xBB\xBF") + encoded(QStringConverter::Utf8, text) << true;
-        QTest::newRow("UTF-16LE BOM") << QByteArray("\xFF\xFE") + encoded(QStringConverter::Utf16LE, text) << true;
-        QTest::newRow("UTF-16BE BOM") << QByteArray("\xFE\xFF") + encoded(QStringConverter::Utf16BE, text) << true;
-        QTest::newRow("UTF-32LE BOM") << QByteArray("\xFF\xFE\x00\x00", 4) + encoded(QStringConverter::Utf32LE, text)
-                                      << true;
-        QTest::newRow("UTF-32BE BOM") << QByteArray("\x00\x00\xFE\xFF", 4) + encoded(QStringConverter::Utf32BE, text)
-                                      << true;
-        QTest::newRow("UTF-8 BOM, then code page 1251") << QByteArray("\xEF\xBB\xBFselect '\xCF\xF0'") << false;
+        QTest::newRow("UTF-8 BOM") << QByteArray("\xEF\xBB\xBF") + encoded(QStringConverter::Utf8, text)
+                                   << true;
+        QTest::newRow("UTF-16LE BOM")
+            << QByteArray("\xFF\xFE") + encoded(QStringConverter::Utf16LE, text) << true;
+        QTest::newRow("UTF-16BE BOM")
+            << QByteArray("\xFE\xFF") + encoded(QStringConverter::Utf16BE, text) << true;
+        QTest::newRow("UTF-32LE BOM")
+            << QByteArray("\xFF\xFE\x00\x00", 4) + encoded(QStringConverter::Utf32LE, text) << true;
+        QTest::newRow("UTF-32BE BOM")
+            << QByteArray("\x00\x00\xFE\xFF", 4) + encoded(QStringConverter::Utf32BE, text) << true;
+        QTest::newRow("UTF-8 BOM, then code page 1251")
+            << QByteArray("\xEF\xBB\xBFselect '\xCF\xF0'") << false;
         QTest::newRow("code page 1251") << QByteArray("select '\xCF\xF0\xE8\xE2\xE5\xF2'") << false;
     }
 
