@@ -157,6 +157,16 @@ bool IniDocument::hasSection(const QString &section) const
     return findSection(section) >= 0;
 }
 
+QStringList IniDocument::sections() const
+{
+    QStringList result;
+    for (const Line &line : m_lines) {
+        if (line.isSection)
+            result.append(line.section);
+    }
+    return result;
+}
+
 QStringList IniDocument::keys(const QString &section) const
 {
     QStringList result;

@@ -21,6 +21,8 @@ public:
 
     std::optional<QString> value(const QString &section, const QString &key) const;
     bool hasSection(const QString &section) const;
+    // Names of the section headers in file order, as written (a repeated header is listed again).
+    QStringList sections() const;
     QStringList keys(const QString &section) const;
 
     void setValue(const QString &section, const QString &key, const QString &value);

@@ -1,10 +1,6 @@
 #include "app/IniFile.h"
 
-#include "app/AtomicFile.h"
-#include "app/IniDocument.h"
-#include "app/SettingsError.h"
-
-#include <QFile>
+#include "app/IniSnapshot.h"
 
 namespace app {
 
@@ -12,28 +8,17 @@ namespace {
 
 IniDocument load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return IniDocument::parse(QByteArray());
-    return IniDocument::parse(file.readAll());
+    return ReadIniSnapshot(path);
 }
 
-// For a write: a file that exists but cannot be read must not be replaced by one holding only
-// the new key.
 IniDocument loadForWriting(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
-        return IniDocument::parse(QByteArray());
-    if (!file.open(QIODevice::ReadOnly))
-        throw SettingsError(QStringLiteral("Unable to write to %1").arg(path));
-    return IniDocument::parse(file.readAll());
+    return ReadIniSnapshotForWriting(path);
 }
 
 void store(const QString &path, const IniDocument &document)
 {
-    if (!WriteFileAtomically(path, document.serialize()))
-        throw SettingsError(QStringLiteral("Unable to write to %1").arg(path));
+    StoreIniSnapshot(path, document);
 }
 
 } // namespace

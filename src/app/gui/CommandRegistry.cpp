@@ -18,6 +18,7 @@
 #include "search/gui/SearchCommands.h"
 #include "search/gui/TableContentCommands.h"
 #include "toolbars/gui/ToolbarCommands.h"
+#include "toolbars/gui/UserToolCommands.h"
 #include "tools/gui/MailCommands.h"
 #include "tools/gui/QueryCommands.h"
 #include "tools/gui/TableScriptCommands.h"
@@ -57,6 +58,7 @@ void CreateRegisteredCommands(MainWindow &window)
     new admin::IndexCommands(window);
     new admin::ServerReports(window);
     new admin::UserCreationCommands(window);
+    new toolbars::UserToolCommands(window);
 }
 
 } // namespace app

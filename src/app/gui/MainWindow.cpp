@@ -144,6 +144,8 @@ void MainWindow::FormCreate()
         toolbars::InitToolbarSettings(toolBar2(), settings);
         toolbars::ApplyToolbarSettings(toolBar1(), settings);
         toolbars::ApplyToolbarSettings(toolBar2(), settings);
+        if (ReloadUserTools)
+            ReloadUserTools();
     } catch (...) {
         FFormCreating = false;
         ShowCommandError(this, std::current_exception());

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+namespace toolbars {
+
+// Makes the desktop's icon theme reachable where Qt found none (no desktop session, the
+// offscreen platform): the XDG icon folders join the search path and "Adwaita" is used. A theme
+// already named is left alone. Cheap; every loader below calls it.
+void PrepareIconTheme();
+
+// Icon `index` of a library (an icon context, see IconContexts) drawn from the current theme;
+// an empty icon for an unknown library, an index outside the context's names or a name the theme
+// lacks.
+QIcon ExtractSystemIcon(const QString &library, int index);
+// The icon of a system icon spec; an empty icon when the spec is invalid.
+QIcon LoadSystemIcon(const QString &spec);
+
+// The icon a user tool's icon text names: a system icon spec, or an image file read with
+// QImageReader. Blank text, a missing, unreadable or broken file give an empty icon, never an
+// error (a QIcon made from a path would not be empty even then).
+QIcon LoadToolIcon(const QString &iconText);
+
+} // namespace toolbars
