@@ -2,8 +2,15 @@
 
 #include <QHeaderView>
 #include <QTableView>
+#include <QVariant>
 
 namespace app {
+
+namespace {
+
+const char *const designedWidthsProperty = "designedColumnWidths";
+
+} // namespace
 
 void FitColumnTitles(QTableView *view)
 {
@@ -19,12 +26,25 @@ void FitColumnTitles(QTableView *view)
     }
 }
 
-void FitColumnTitles(QWidget *widget)
+void SetDesignedColumnWidths(QTableView *view, const QList<int> &widths)
 {
+    view->setProperty(designedWidthsProperty, QVariant::fromValue(widths));
+    for (int column = 0; column < widths.size(); ++column)
+        view->setColumnWidth(column, widths[column]);
+    FitColumnTitles(view);
+}
+
+void FitColumnTitlesAfterTranslation(QWidget *widget)
+{
+    QList<QTableView *> views = widget->findChildren<QTableView *>();
     if (auto *view = qobject_cast<QTableView *>(widget))
+        views.prepend(view);
+    for (QTableView *view : views) {
+        const QList<int> designed = view->property(designedWidthsProperty).value<QList<int>>();
+        for (int column = 0; column < designed.size(); ++column)
+            view->setColumnWidth(column, designed[column]);
         FitColumnTitles(view);
-    for (QTableView *view : widget->findChildren<QTableView *>())
-        FitColumnTitles(view);
+    }
 }
 
 } // namespace app

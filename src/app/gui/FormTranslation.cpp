@@ -219,7 +219,7 @@ void ApplyFormTranslation(QWidget *form)
         set(Translate(found != recorded.constEnd() ? found.value() : get()));
     });
     // The grids' titles are now in the new language, and may be longer than their columns.
-    FitColumnTitles(form);
+    FitColumnTitlesAfterTranslation(form);
 }
 
 } // namespace app

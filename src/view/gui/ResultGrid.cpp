@@ -73,10 +73,10 @@ ResultGrid::ResultGrid(app::MainWindow &window)
     titles->setSectionResizeMode(QHeaderView::Interactive);
     titles->setHighlightSections(false);
     titles->setCursor(Qt::PointingHandCursor); // the hand over the titles only: they sort
-    const auto &columns = ResultGridModel::columns();
-    for (int i = 0; i < columns.size(); ++i)
-        m_view->setColumnWidth(i, columns.at(i).width);
-    app::FitColumnTitles(m_view);
+    QList<int> widths;
+    for (const auto &column : ResultGridModel::columns())
+        widths.append(column.width);
+    app::SetDesignedColumnWidths(m_view, widths);
 
     connect(titles, &QHeaderView::sectionClicked, this,
             [this](int column) { app::RunCommand(&m_window, [&] { DBGrid1TitleClick(column); }); });

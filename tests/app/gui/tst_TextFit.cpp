@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -236,6 +237,35 @@ private Q_SLOTS:
         window.resize(700, top);
         window.grab();
         QCOMPARE(cutTexts(&window).size(), cuts);
+    }
+
+    // A column widened for a long title comes back to its designed width when the language changes
+    // to one whose title fits it, and grows again for a longer one.
+    void gridTitlesFollowTheLanguage()
+    {
+        TemporaryProgramFolder folder;
+        folder.copyBuiltLanguageFiles();
+        app::ScriptedDialogs dialogs;
+        app::MainWindow main;
+        main.FormCreate();
+        auto *grid = main.findChild<QTableView *>(u"DBGrid1"_s);
+        QVERIFY(grid);
+        QStringList widths;
+        for (const QString &file : {u"lang_en.txt"_s, u"lang_ru.txt"_s, u"lang_en.txt"_s}) {
+            QAction *item = nullptr;
+            for (QAction *action : main.menu(u"Language1"_s)->actions()) {
+                if (action->toolTip() == folder.filePath(file))
+                    item = action;
+            }
+            QVERIFY2(item, qPrintable(file));
+            item->trigger();
+            QVERIFY2(cutTexts(&main).filter(u"DBGrid1"_s).isEmpty(), qPrintable(file));
+            // The creation date is designed 69 pixels wide: enough for "Created", not for "Дата созд.".
+            widths.append(QString::number(grid->columnWidth(1)));
+            QCOMPARE(grid->columnWidth(1), std::max(69, grid->horizontalHeader()->sectionSizeHint(1)));
+        }
+        QVERIFY2(widths[0] == widths[2] && widths[1].toInt() > widths[0].toInt(),
+                 qPrintable(widths.join(u' ')));
     }
 
     void noTextIsCut_data()
