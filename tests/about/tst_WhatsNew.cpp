@@ -4,6 +4,7 @@
 #include "about/WhatsNew.h"
 #include "app/Translation.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QtTest>
 
@@ -48,12 +49,19 @@ private Q_SLOTS:
     }
 
     // The update history the build writes beside the executable, in each language, gives a
-    // section for the program's own version, and only that one.
+    // section for the program's own version, and only that one; the manual is there under the
+    // name that language gives it.
     void generatedHistory_data()
     {
         QTest::addColumn<QString>("languageFile");
         QTest::newRow("Russian") << QString();
-        QTest::newRow("English") << QStringLiteral("lang_en.txt");
+        const QStringList files = QDir(qEnvironmentVariable("MORVEX_BINARY_DIR") + QStringLiteral("/bin"))
+                                      .entryList({QStringLiteral("lang_*.txt")}, QDir::Files, QDir::Name);
+        QVERIFY(files.contains(QStringLiteral("lang_en.txt")));
+        for (const QString &file : files) {
+            if (file != QLatin1String("lang_ru.txt"))
+                QTest::newRow(qPrintable(file)) << file;
+        }
     }
 
     void generatedHistory()
@@ -63,6 +71,8 @@ private Q_SLOTS:
         app::translationDictionary().clear();
         if (!languageFile.isEmpty())
             app::LoadLanguageFile(bin + languageFile);
+        const QString manual = bin + app::Translate(about::UserManualName());
+        QVERIFY2(QFileInfo::exists(manual), qPrintable(manual + QStringLiteral(" was not built")));
         const QString path = bin + app::Translate(about::UpdateHistoryName());
         QVERIFY2(QFileInfo::exists(path), qPrintable(path + QStringLiteral(" was not built")));
 

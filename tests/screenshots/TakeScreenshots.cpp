@@ -1,9 +1,10 @@
 // Takes the screenshots of the user manual: the main window after an object search, with the
-// source of the first object in the pane, in Russian and in English. It runs offscreen against the
-// scripted TDS server, so the pictures show no real server and look the same on every machine.
+// source of the first object in the pane, in each language of the interface. It runs offscreen
+// against the scripted TDS server, so the pictures show no real server and look the same on every
+// machine.
 //
 //     morvex_screenshots <output folder>
-// writes main-window.ru.png and main-window.en.png there.
+// writes main-window.<language code>.png (ru, en, de, fr, es, it, pt) there.
 
 #include "app/Translation.h"
 #include "app/gui/MainWindow.h"
@@ -118,9 +119,16 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
-    const bool done =
-        takeScreenshot(QLocale(QLocale::Russian, QLocale::Russia), out.filePath(u"main-window.ru.png"_s)) &&
-        takeScreenshot(QLocale(QLocale::English, QLocale::UnitedKingdom),
-                       out.filePath(u"main-window.en.png"_s));
-    return done ? 0 : 1;
+    const QLocale locales[] = {
+        QLocale(QLocale::Russian, QLocale::Russia),    QLocale(QLocale::English, QLocale::UnitedKingdom),
+        QLocale(QLocale::German, QLocale::Germany),    QLocale(QLocale::French, QLocale::France),
+        QLocale(QLocale::Spanish, QLocale::Spain),     QLocale(QLocale::Italian, QLocale::Italy),
+        QLocale(QLocale::Portuguese, QLocale::Brazil),
+    };
+    for (const QLocale &locale : locales) {
+        const QString code = QLocale::languageToCode(locale.language());
+        if (!takeScreenshot(locale, out.filePath(u"main-window.%1.png"_s.arg(code))))
+            return 1;
+    }
+    return 0;
 }

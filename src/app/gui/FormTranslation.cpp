@@ -1,6 +1,7 @@
 #include "app/gui/FormTranslation.h"
 
 #include "app/Translation.h"
+#include "app/gui/ColumnTitles.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -217,6 +218,8 @@ void ApplyFormTranslation(QWidget *form)
         const auto found = recorded.constFind(key);
         set(Translate(found != recorded.constEnd() ? found.value() : get()));
     });
+    // The grids' titles are now in the new language, and may be longer than their columns.
+    FitColumnTitlesAfterTranslation(form);
 }
 
 } // namespace app

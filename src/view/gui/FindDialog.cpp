@@ -1,6 +1,7 @@
 #include "view/gui/FindDialog.h"
 
 #include "app/Translation.h"
+#include "app/gui/CaptionWidth.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/FormTranslation.h"
 
@@ -61,6 +62,25 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOn
 
     app::CaptureFormTexts(this);
     app::ApplyFormTranslation(this);
+    placeControls();
+}
+
+void TForm3::placeControls()
+{
+    // The buttons are designed 75 pixels wide at these places; a longer caption widens its button
+    // and moves the next ones, and the window grows with them.
+    static constexpr int designedLeft[] = {16, 96, 177};
+    int right = 0;
+    int index = 0;
+    for (QPushButton *b : {Button1, Button2, Button3}) {
+        const int left = std::max(designedLeft[index++], right + 5);
+        const int width = std::max(75, app::CaptionWidth(b));
+        b->setGeometry(left, 72, width, 25);
+        right = left + width;
+    }
+    const int windowWidth = std::max(268, right + 16);
+    setFixedSize(windowWidth, 115);
+    Edit1->setGeometry(16, 24, windowWidth - 32, 21);
 }
 
 void TForm3::ShowFor(const QString &fragment)
@@ -87,6 +107,7 @@ void TForm3::showEvent(QShowEvent *event)
 void TForm3::FormShow()
 {
     app::ApplyFormTranslation(this);
+    placeControls();
     Button2->setEnabled(false);
 }
 

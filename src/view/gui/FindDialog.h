@@ -41,6 +41,8 @@ protected:
 
 private:
     void FormShow();
+    // Places the buttons for the captions of the current language.
+    void placeControls();
     // Finds the fragment from a position on and shows it; reports when there is none.
     bool find(int from);
     void showNotFound(const QString &fragment);

@@ -1,6 +1,7 @@
 #include "view/gui/ResultGrid.h"
 
 #include "app/Translation.h"
+#include "app/gui/ColumnTitles.h"
 #include "app/gui/CommandRunner.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/MainWindow.h"
@@ -56,6 +57,9 @@ ResultGrid::ResultGrid(app::MainWindow &window)
     setObjectName(QStringLiteral("ResultGrid"));
     Q_ASSERT(m_view);
     m_view->setModel(m_model);
+    // A title in bold (the sorted column) is wider than before.
+    connect(m_model, &QAbstractItemModel::headerDataChanged, m_view,
+            [this] { app::FitColumnTitles(m_view); });
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setTabKeyNavigation(true);
@@ -69,9 +73,10 @@ ResultGrid::ResultGrid(app::MainWindow &window)
     titles->setSectionResizeMode(QHeaderView::Interactive);
     titles->setHighlightSections(false);
     titles->setCursor(Qt::PointingHandCursor); // the hand over the titles only: they sort
-    const auto &columns = ResultGridModel::columns();
-    for (int i = 0; i < columns.size(); ++i)
-        m_view->setColumnWidth(i, columns.at(i).width);
+    QList<int> widths;
+    for (const auto &column : ResultGridModel::columns())
+        widths.append(column.width);
+    app::SetDesignedColumnWidths(m_view, widths);
 
     connect(titles, &QHeaderView::sectionClicked, this,
             [this](int column) { app::RunCommand(&m_window, [&] { DBGrid1TitleClick(column); }); });

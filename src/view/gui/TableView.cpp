@@ -1,5 +1,6 @@
 #include "view/gui/TableView.h"
 
+#include "app/gui/ColumnTitles.h"
 #include "app/gui/CommandRunner.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/MainWindow.h"
@@ -28,6 +29,9 @@ TableView::TableView(app::MainWindow &window)
     setObjectName(QStringLiteral("TableView"));
     Q_ASSERT(m_view);
     m_view->setModel(m_model);
+    // A title in bold (the sorted column) is wider than before.
+    connect(m_model, &QAbstractItemModel::headerDataChanged, m_view,
+            [this] { app::FitColumnTitles(m_view); });
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setTabKeyNavigation(true);
@@ -57,6 +61,7 @@ void TableView::setDataSet(const db::ResultSet &rows)
     m_model->setResultSet(rows);
     m_model->setBoldColumn(-1);
     m_attached = true;
+    app::FitColumnTitles(m_view);
     if (m_model->rowCount() > 0)
         m_view->setCurrentIndex(m_model->index(0, 0));
 }
@@ -70,6 +75,7 @@ void TableView::show(const db::ResultSet &rows)
 void TableView::setColumnWidth(int column, int width)
 {
     m_view->setColumnWidth(column, width);
+    app::FitColumnTitles(m_view);
 }
 
 void TableView::DBGrid2TitleClick(int column)

@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QTest>
 
@@ -46,8 +48,9 @@ private slots:
     void savedLayoutHidesButtonsAndTheirSeparators()
     {
         testsupport::TemporaryProgramFolder folder;
-        folder.writeFile(QStringLiteral("Morvex.ini"),
-                         "[TOOLBAR]\nToolButton9=0\nToolButton10=0\nToolButton11=0\nToolButton12=0\nToolButton13=0\n");
+        folder.writeFile(
+            QStringLiteral("Morvex.ini"),
+            "[TOOLBAR]\nToolButton9=0\nToolButton10=0\nToolButton11=0\nToolButton12=0\nToolButton13=0\n");
         app::MainWindow window;
         window.FormCreate();
         QVERIFY(!window.action(QStringLiteral("ToolButton9"))->isVisible());
@@ -59,8 +62,9 @@ private slots:
     void savedLanguageIsSelectedAtCreation()
     {
         testsupport::TemporaryProgramFolder folder;
-        const QString english = folder.writeFile(QStringLiteral("lang_en.txt"),
-                                                 "\xEF\xBB\xBF\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80=Server\n");
+        const QString english =
+            folder.writeFile(QStringLiteral("lang_en.txt"),
+                             "\xEF\xBB\xBF\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80=Server\n");
         folder.writeFile(QStringLiteral("lang_de.txt"), "");
         app::IniFile(folder.filePath(QStringLiteral("Morvex.ini")))
             .writeString(QStringLiteral("Interface"), QStringLiteral("LanguageFile"), english);
@@ -77,6 +81,39 @@ private slots:
                 QCOMPARE(item->toolTip(), english);
             }
         QCOMPARE(checked, 1);
+    }
+
+    // The settings file as the installer writes it names one of the built language files: the
+    // main window comes up in that language.
+    void startsInTheInstalledLanguage_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QStringList files = QDir(qEnvironmentVariable("MORVEX_BINARY_DIR") + QStringLiteral("/bin"))
+                                      .entryList({QStringLiteral("lang_*.txt")}, QDir::Files, QDir::Name);
+        QVERIFY(files.size() >= 2);
+        for (const QString &file : files)
+            QTest::newRow(qPrintable(file)) << file;
+    }
+    void startsInTheInstalledLanguage()
+    {
+        QFETCH(QString, file);
+        testsupport::TemporaryProgramFolder folder;
+        folder.copyBuiltLanguageFiles();
+        const QString path = folder.filePath(file);
+        folder.writeFile(QStringLiteral("Morvex.ini"), "[Interface]\nLanguageFile=" + path.toUtf8() + "\n");
+        QFile languageFile(path);
+        QVERIFY(languageFile.open(QIODevice::ReadOnly));
+        const app::TranslationDictionary entries =
+            app::ParseLanguageText(app::DecodeTextFile(languageFile.readAll()));
+        const QString server = QString::fromUtf8("Сервер");
+        QVERIFY(file == QLatin1String("lang_ru.txt") || entries.value(server, server) != server);
+
+        app::MainWindow window;
+        window.FormCreate();
+        QCOMPARE(window.menu(QStringLiteral("Server1"))->title(), entries.value(server, server));
+        QCOMPARE(app::shellState().CurrentLanguageFile, path);
+        for (QAction *item : window.menu(QStringLiteral("Language1"))->actions())
+            QCOMPARE(item->isChecked(), item->toolTip() == path);
     }
 
     void selectingALanguageSavesItAndKeepsTheDatabase()

@@ -1,5 +1,6 @@
 #include "ConnectionFixture.h"
 #include "app/LoginSettings.h"
+#include "app/Translation.h"
 #include "app/gui/BusyIndicator.h"
 #include "app/gui/StatusBar.h"
 #include "connection/gui/LoginDialog.h"
@@ -187,22 +188,35 @@ private slots:
     void firstStartShowsOneLanguage_data()
     {
         QTest::addColumn<QLocale>("locale");
-        QTest::addColumn<bool>("english");
-        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedKingdom) << true;
-        QTest::newRow("C") << QLocale::c() << true;
-        QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia) << false;
-        QTest::newRow("no file for German") << QLocale(QLocale::German, QLocale::Germany) << false;
+        QTest::addColumn<QString>("file"); // the language file followed; empty for the design texts
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                 << QStringLiteral("lang_en.txt");
+        QTest::newRow("C") << QLocale::c() << QStringLiteral("lang_en.txt");
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                                << QStringLiteral("lang_de.txt");
+        QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia) << QString();
+        QTest::newRow("no file for Dutch") << QLocale(QLocale::Dutch, QLocale::Netherlands) << QString();
     }
 
     void firstStartShowsOneLanguage()
     {
         QFETCH(QLocale, locale);
-        QFETCH(bool, english);
+        QFETCH(QString, file);
         ConnectionFixture f;
         f.folder.copyBuiltLanguageFiles();
         QVERIFY(QFile::exists(f.folder.filePath(QStringLiteral("lang_en.txt"))));
+        QVERIFY(!QFile::exists(f.folder.filePath(QStringLiteral("lang_nl.txt"))));
         QLocale::setDefault(locale);
         const auto restoreLocale = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+        const QString russianTitle = QString::fromUtf8("Вход на SQL-сервер ");
+        QString title = russianTitle;
+        if (!file.isEmpty()) {
+            QFile languageFile(f.folder.filePath(file));
+            QVERIFY(languageFile.open(QIODevice::ReadOnly));
+            title = app::ParseLanguageText(app::DecodeTextFile(languageFile.readAll()))
+                        .value(russianTitle.trimmed()) +
+                    QLatin1Char(' ');
+        }
         LoginDialog dialog;
         dialog.show();
         app::MainWindow *window = dialog.mainWindow();
@@ -212,12 +226,13 @@ private slots:
 
         const QStringList dialogRussian = russianTexts(&dialog);
         const QStringList windowRussian = russianTexts(window);
-        if (english) {
+        QCOMPARE(dialog.windowTitle(), title);
+        if (!file.isEmpty()) {
             QVERIFY2(dialogRussian.isEmpty(), qPrintable(dialogRussian.join(QLatin1Char('\n'))));
             QVERIFY2(windowRussian.isEmpty(), qPrintable(windowRussian.join(QLatin1Char('\n'))));
-            QCOMPARE(dialog.windowTitle(), QStringLiteral("Login to SQL Server "));
+            if (file == QLatin1String("lang_en.txt"))
+                QCOMPARE(dialog.windowTitle(), QStringLiteral("Login to SQL Server "));
         } else {
-            QCOMPARE(dialog.windowTitle(), QString::fromUtf8("Вход на SQL-сервер "));
             QCOMPARE(window->menu(QStringLiteral("Server1"))->title(), QString::fromUtf8("Сервер"));
             auto *grid = window->widget<QTableView>(QStringLiteral("DBGrid1"));
             QVERIFY(hasCyrillic(grid->model()->headerData(0, Qt::Horizontal).toString()));
@@ -450,7 +465,8 @@ private slots:
         f.dialogs.clear();
         dialog.Button1Click();
         QCOMPARE(f.dialogs.messages().size(), 1);
-        QVERIFY2(f.dialogs.messages().first().startsWith(QStringLiteral("Authorization errorCertificateError\r\n")),
+        QVERIFY2(f.dialogs.messages().first().startsWith(
+                     QStringLiteral("Authorization errorCertificateError\r\n")),
                  qPrintable(f.dialogs.messages().first()));
         QCOMPARE(f.server.loginCount(), 0);
         for (const testsupport::TdsConnectionRecord &connection : f.server.connections())
@@ -464,8 +480,9 @@ private slots:
         QVERIFY(window->connection().isOpen());
         QVERIFY(f.server.requests().last().encrypted);
         QVERIFY(!trust->isVisible());
-        QCOMPARE(app::IniFile(f.settingsPath()).readString(QStringLiteral("TrustedCertificates"), f.serverName()),
-                 selfSigned.sha256());
+        QCOMPARE(
+            app::IniFile(f.settingsPath()).readString(QStringLiteral("TrustedCertificates"), f.serverName()),
+            selfSigned.sha256());
 
         // Remembered: the next login needs no box.
         window->action(QStringLiteral("N8"))->trigger();

@@ -1,5 +1,7 @@
 #include "InstallerEnvironment.h"
+#include "Languages.h"
 #include "StandInExtractor.h"
+#include "UiText.h"
 #include "gui/InstallerDialogs.h"
 #include "gui/MainForm.h"
 
@@ -258,6 +260,51 @@ private Q_SLOTS:
         QCOMPARE(form.windowTitle(), u"Installation demo Pelgrin"_s);
         QCOMPARE(child<QCheckBox>(form, "StartMenuCheck")->text(), u"Ajouter au menu Demarrer"_s);
         QCOMPARE(child<QLabel>(form, "LanguageLabel")->text(), u"Language"_s);
+    }
+
+    // The package holds a language file for each of the seven interface languages: all are listed,
+    // the desktop's language is preselected (Italian, which the installer has no texts of, is
+    // listed by its file name and falls back to English), and installing without touching the
+    // list writes that language's file.
+    void packageOfSevenLanguages_data()
+    {
+        QTest::addColumn<int>("desktopLanguage");
+        QTest::addColumn<QString>("preselected");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("English desktop") << 0 << u"English"_s << u"lang_en.txt"_s;
+        QTest::newRow("Russian desktop") << 1 << u"Русский"_s << u"lang_ru.txt"_s;
+        QTest::newRow("German desktop") << 2 << u"Deutsch"_s << u"lang_de.txt"_s;
+        QTest::newRow("Spanish desktop") << 3 << u"Espanol"_s << u"lang_es.txt"_s;
+        QTest::newRow("French desktop") << 4 << u"Francais"_s << u"lang_fr.txt"_s;
+        QTest::newRow("Portuguese desktop") << 5 << u"Portugues"_s << u"lang_pt.txt"_s;
+        QTest::newRow("Italian desktop")
+            << TextLanguageForLocale(QLocale::Italian) << u"English"_s << u"lang_en.txt"_s;
+    }
+    void packageOfSevenLanguages()
+    {
+        QFETCH(int, desktopLanguage);
+        QFETCH(QString, preselected);
+        QFETCH(QString, file);
+        QMap<QString, QByteArray> files{{u"Morvex"_s, "#!/bin/sh\n"}, {u"morvex-search"_s, "#!/bin/sh\n"}};
+        for (const char *code : {"ru", "en", "de", "fr", "es", "it", "pt"})
+            files.insert(u"lang_%1.txt"_s.arg(QLatin1String(code)), "\xEF\xBB\xBF");
+        makeArchive(files);
+        m_environment.textLanguage = desktopLanguage;
+        MainForm form(m_environment, m_dialogs);
+        QVERIFY(form.Start());
+        QStringList items = languageItems(form);
+        items.sort();
+        QCOMPARE(items, (QStringList{u"Deutsch"_s, u"English"_s, u"Espanol"_s, u"Francais"_s, u"Portugues"_s,
+                                     u"lang_it"_s, u"Русский"_s}));
+        QCOMPARE(child<QComboBox>(form, "LanguageCombo")->currentText(), preselected);
+        QCOMPARE(form.texts().Install, LoadUiText(desktopLanguage).Install);
+        const QString target = rootPath(u"t"_s);
+        child<QLineEdit>(form, "FolderEdit")->setText(target);
+        clickInstall(form);
+        QCOMPARE(m_dialogs.boxes.size(), 1);
+        QCOMPARE(m_dialogs.boxes[0].kind, u"information"_s);
+        QCOMPARE(settingsValue(target), target + u'/' + file);
+        QVERIFY(QFile::exists(target + u'/' + file));
     }
 
     void installsIntoAFolder()

@@ -10,6 +10,7 @@
 #include "view/gui/ViewSwitch.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QTableView>
 #include <QtTest>
 
@@ -130,8 +131,11 @@ private Q_SLOTS:
         QVERIFY(window->action(u"ToolButton10"_s)->isEnabled());
         QVERIFY(window->action(u"N19"_s)->isEnabled());
         QCOMPARE(table().model().headerData(8, Qt::Horizontal).toString(), u"DiskIO"_s);
-        QCOMPARE(table().view()->columnWidth(0), 30);
-        QCOMPARE(table().view()->columnWidth(4), 30);
+        // The designed widths, grown where the title needs more ("SPID" and "BlkBy" do).
+        const QHeaderView *titles = table().view()->horizontalHeader();
+        QCOMPARE(table().view()->columnWidth(0), std::max(30, titles->sectionSizeHint(0)));
+        QCOMPARE(table().view()->columnWidth(4), std::max(30, titles->sectionSizeHint(4)));
+        QVERIFY(table().view()->columnWidth(0) > 30);
         QCOMPARE(table().view()->columnWidth(6), 200);
         QCOMPARE(table().view()->columnWidth(9), 100);
 

@@ -182,7 +182,8 @@ private Q_SLOTS:
         QCOMPARE(view->model()->columnCount(), 7);
         QCOMPARE(view->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Object name"));
         QCOMPARE(view->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("База данных"));
-        QCOMPARE(view->columnWidth(4), 127);
+        // Designed 127 pixels wide, grown to show its whole title.
+        QCOMPARE(view->columnWidth(4), std::max(127, view->horizontalHeader()->sectionSizeHint(4)));
         QCOMPARE(view->model()->data(view->model()->index(0, 3)).toString(), QStringLiteral("Orders"));
         QCOMPARE(view->model()->data(view->model()->index(0, 5)).toString(), QStringLiteral("42"));
         QCOMPARE(window->statusText(0), QStringLiteral("Objects found: 2"));
