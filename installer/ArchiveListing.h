@@ -9,7 +9,7 @@ namespace installer {
 // A language file that an archive holds.
 struct ListedLanguage
 {
-    QString displayName; // as the language list shows it ("Deutsch", "lang_it")
+    QString displayName; // as the language list shows it ("Deutsch", "lang_nl")
     QString fileName;    // the file's name as the archive lists it ("lang_de.txt", "LANG_DE.TXT")
 };
 

@@ -21,6 +21,7 @@ const std::array<LanguageRow, LanguageCount> &languageTable()
         {QLocale::Spanish, u"Espanol", u"lang_es.txt"},
         {QLocale::French, u"Francais", u"lang_fr.txt"},
         {QLocale::Portuguese, u"Portugues", u"lang_pt.txt"},
+        {QLocale::Italian, u"Italiano", u"lang_it.txt"},
     }};
     return table;
 }

@@ -5,15 +5,15 @@
 
 namespace installer {
 
-// The six languages the installer knows. The index is the installer's text language: 0 English,
-// 1 Russian, 2 German, 3 Spanish, 4 French, 5 Portuguese.
-constexpr int LanguageCount = 6;
+// The languages the installer knows. The index is the installer's text language: 0 English,
+// 1 Russian, 2 German, 3 Spanish, 4 French, 5 Portuguese, 6 Italian.
+constexpr int LanguageCount = 7;
 
 QString LanguageDisplayName(int textLanguage);
 QString LanguageFileName(int textLanguage);
 
 // "lang_ru.txt" (or "dir/LANG_RU.TXT") -> "Русский"; a file outside the table shows its name part
-// without extension ("lang_it.txt" -> "lang_it").
+// without extension ("lang_nl.txt" -> "lang_nl").
 QString FileNameToDisplayName(const QString &fileName);
 // "Deutsch" (any case) -> "lang_de.txt"; any other display name + ".txt".
 QString DisplayNameToFileName(const QString &displayName);

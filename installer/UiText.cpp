@@ -71,6 +71,17 @@ const std::array<TextRow, LanguageCount> &textTable()
          u"Selecione a pasta de instalacao",
          u"7-Zip nao foi encontrado. Pelgrin.rar e um arquivo 7-Zip: instale o pacote 7zip "
          u"(sudo apt install 7zip)."},
+        {u"Installazione demo Pelgrin",
+         u"Il programma di installazione estrarra la versione demo e impostera la lingua scelta.",
+         u"Cartella di installazione:", u"Sfoglia...", u"Crea un collegamento sul desktop",
+         u"Aggiungi il programma al menu Start", u"Installa", u"Annulla", u"Installazione in corso...",
+         u"Installazione completata.",
+         u"Pelgrin.rar non e stato trovato accanto al programma di installazione.",
+         u"Estrattore RAR non trovato. Mettere UnRAR.exe accanto al programma di installazione.",
+         u"Nessun file di lingua lang_*.txt trovato nell'archivio.", u"Errore di installazione.",
+         u"Selezionare la cartella di installazione",
+         u"7-Zip non trovato. Pelgrin.rar e un archivio 7-Zip: installare il pacchetto 7zip "
+         u"(sudo apt install 7zip)."},
     }};
     return table;
 }

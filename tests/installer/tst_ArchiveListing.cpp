@@ -13,8 +13,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("listing");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("unrar bare names") << "Morvex\nlang_ru.txt\nlang_en.txt\nlang_it.txt\n"
-                                          << QStringList{u"Русский"_s, u"English"_s, u"lang_it"_s};
+        QTest::newRow("unrar bare names") << "Morvex\nlang_ru.txt\nlang_en.txt\nlang_nl.txt\n"
+                                          << QStringList{u"Русский"_s, u"English"_s, u"lang_nl"_s};
         QTest::newRow("7-Zip rows, solid block, folder row")
             << "2026-12-16 09:21:07 D....            0            0  sub\n"
                "2026-12-16 09:21:07 ....A         3000         3011  Morvex\n"
@@ -31,8 +31,8 @@ private Q_SLOTS:
         QTest::newRow("the same file in two folders once")
             << "lang_ru.txt\nold/lang_ru.txt\nOLD\\LANG_RU.TXT\n"
             << QStringList{u"Русский"_s};
-        QTest::newRow("unknown language in two cases once") << "lang_it.txt\nx/LANG_IT.txt\n"
-                                                            << QStringList{u"lang_it"_s};
+        QTest::newRow("unknown language in two cases once") << "lang_nl.txt\nx/LANG_NL.txt\n"
+                                                            << QStringList{u"lang_nl"_s};
         QTest::newRow("not language files")
             << "readme.txt\nmylang_ru.txt\nlang_ru.bak\nlang_ru.txt.old\nlang_folder/readme.txt\n"
             << QStringList{};

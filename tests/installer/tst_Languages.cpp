@@ -25,10 +25,10 @@ private Q_SLOTS:
                                                    << "Francais";
         QTest::newRow("portuguese behind a colon") << "C:lang_pt.txt"
                                                    << "Portugues";
-        QTest::newRow("unknown language") << "lang_it.txt"
-                                          << "lang_it";
-        QTest::newRow("unknown keeps its case") << "sub/Lang_IT.txt"
-                                                << "Lang_IT";
+        QTest::newRow("unknown language") << "lang_nl.txt"
+                                          << "lang_nl";
+        QTest::newRow("unknown keeps its case") << "sub/Lang_NL.txt"
+                                                << "Lang_NL";
         QTest::newRow("only the last extension") << "lang_x.old.txt"
                                                  << "lang_x.old";
         QTest::newRow("no extension") << "lang_xx"
@@ -58,8 +58,8 @@ private Q_SLOTS:
                                 << "lang_fr.txt" << 4;
         QTest::newRow("Portuguese") << "Portugues"
                                     << "lang_pt.txt" << 5;
-        QTest::newRow("unknown gets .txt and English texts") << "lang_it"
-                                                             << "lang_it.txt" << 0;
+        QTest::newRow("unknown gets .txt and English texts") << "lang_nl"
+                                                             << "lang_nl.txt" << 0;
         QTest::newRow("accented spelling is another language") << "Español"
                                                                << "Español.txt" << 0;
     }
@@ -82,7 +82,8 @@ private Q_SLOTS:
         QTest::newRow("French") << int(QLocale::French) << 4;
         QTest::newRow("Portuguese") << int(QLocale::Portuguese) << 5;
         QTest::newRow("English") << int(QLocale::English) << 0;
-        QTest::newRow("Italian") << int(QLocale::Italian) << 0;
+        QTest::newRow("Italian") << int(QLocale::Italian) << 6;
+        QTest::newRow("Dutch") << int(QLocale::Dutch) << 0;
         QTest::newRow("C locale") << int(QLocale::C) << 0;
     }
     void localeToTextLanguage()
@@ -111,7 +112,8 @@ private Q_SLOTS:
         QCOMPARE(LoadUiText(4).DesktopShortcut, QStringLiteral("Creer un raccourci sur le bureau"));
         QCOMPARE(LoadUiText(5).InstallError, QStringLiteral("Erro de instalacao."));
         QCOMPARE(LoadUiText(-1).Caption, QStringLiteral("Pelgrin Demo Setup"));
-        QCOMPARE(LoadUiText(6).Done, QStringLiteral("Installation completed."));
+        QCOMPARE(LoadUiText(6).Browse, QStringLiteral("Sfoglia..."));
+        QCOMPARE(LoadUiText(7).Done, QStringLiteral("Installation completed."));
         for (int i = 0; i < LanguageCount; ++i) {
             const TUiText text = LoadUiText(i);
             for (const QString &field :

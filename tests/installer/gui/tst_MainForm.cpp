@@ -122,7 +122,7 @@ private:
         makeArchive({{u"Morvex"_s, "#!/bin/sh\n"},
                      {u"lang_ru.txt"_s, "\xEF\xBB\xBF"},
                      {u"lang_en.txt"_s, "\xEF\xBB\xBF"},
-                     {u"lang_it.txt"_s, "\xEF\xBB\xBF"},
+                     {u"lang_nl.txt"_s, "\xEF\xBB\xBF"},
                      {u"old/lang_ru.txt"_s, "old"},
                      {u"readme.txt"_s, "read me"}});
     }
@@ -218,7 +218,7 @@ private Q_SLOTS:
         QCOMPARE(form.archiverPath(), m_sevenZip);
         QStringList items = languageItems(form);
         items.sort();
-        QCOMPARE(items, (QStringList{u"English"_s, u"lang_it"_s, u"Русский"_s}));
+        QCOMPARE(items, (QStringList{u"English"_s, u"lang_nl"_s, u"Русский"_s}));
         QCOMPARE(child<QComboBox>(form, "LanguageCombo")->currentText(), u"English"_s);
         QCOMPARE(form.windowTitle(), u"Pelgrin Demo Setup"_s);
         QCOMPARE(child<QLineEdit>(form, "FolderEdit")->text(), rootPath(u"xdg data/Pelgrin Demo"_s));
@@ -262,10 +262,9 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(form, "LanguageLabel")->text(), u"Language"_s);
     }
 
-    // The package holds a language file for each of the seven interface languages: all are listed,
-    // the desktop's language is preselected (Italian, which the installer has no texts of, is
-    // listed by its file name and falls back to English), and installing without touching the
-    // list writes that language's file.
+    // The package holds a language file for each of the seven interface languages: all are listed
+    // by name, the desktop's language is preselected (a desktop language without a file falls back
+    // to English), and installing without touching the list writes that language's file.
     void packageOfSevenLanguages_data()
     {
         QTest::addColumn<int>("desktopLanguage");
@@ -278,7 +277,9 @@ private Q_SLOTS:
         QTest::newRow("French desktop") << 4 << u"Francais"_s << u"lang_fr.txt"_s;
         QTest::newRow("Portuguese desktop") << 5 << u"Portugues"_s << u"lang_pt.txt"_s;
         QTest::newRow("Italian desktop")
-            << TextLanguageForLocale(QLocale::Italian) << u"English"_s << u"lang_en.txt"_s;
+            << TextLanguageForLocale(QLocale::Italian) << u"Italiano"_s << u"lang_it.txt"_s;
+        QTest::newRow("Dutch desktop")
+            << TextLanguageForLocale(QLocale::Dutch) << u"English"_s << u"lang_en.txt"_s;
     }
     void packageOfSevenLanguages()
     {
@@ -294,8 +295,8 @@ private Q_SLOTS:
         QVERIFY(form.Start());
         QStringList items = languageItems(form);
         items.sort();
-        QCOMPARE(items, (QStringList{u"Deutsch"_s, u"English"_s, u"Espanol"_s, u"Francais"_s, u"Portugues"_s,
-                                     u"lang_it"_s, u"Русский"_s}));
+        QCOMPARE(items, (QStringList{u"Deutsch"_s, u"English"_s, u"Espanol"_s, u"Francais"_s, u"Italiano"_s,
+                                     u"Portugues"_s, u"Русский"_s}));
         QCOMPARE(child<QComboBox>(form, "LanguageCombo")->currentText(), preselected);
         QCOMPARE(form.texts().Install, LoadUiText(desktopLanguage).Install);
         const QString target = rootPath(u"t"_s);
@@ -327,7 +328,7 @@ private Q_SLOTS:
         QVERIFY(!form.isVisible());
 
         QVERIFY(QFileInfo(target + u"/Morvex"_s).isExecutable());
-        QVERIFY(QFile::exists(target + u"/lang_it.txt"_s));
+        QVERIFY(QFile::exists(target + u"/lang_nl.txt"_s));
         QVERIFY(QFile::exists(target + u"/old/lang_ru.txt"_s));
         QCOMPARE(settingsValue(target), target + u"/lang_ru.txt"_s);
 
@@ -348,7 +349,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("file");
-        QTest::newRow("unknown language") << u"target"_s << u"lang_it"_s << u"lang_it.txt"_s;
+        QTest::newRow("unknown language") << u"target"_s << u"lang_nl"_s << u"lang_nl.txt"_s;
         QTest::newRow("trailing slash") << u"target/"_s << u"English"_s << u"lang_en.txt"_s;
         QTest::newRow("doubled slashes") << u"target//"_s << u"Русский"_s << u"lang_ru.txt"_s;
     }
@@ -368,7 +369,7 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.boxes.size(), 1);
         QCOMPARE(m_dialogs.boxes[0].text, form.texts().Done);
         QCOMPARE(settingsValue(rootPath(u"target"_s)), rootPath(u"target/"_s) + file);
-        if (language == u"lang_it"_s)
+        if (language == u"lang_nl"_s)
             QCOMPARE(m_dialogs.boxes[0].text, u"Installation completed."_s);
     }
 
@@ -644,7 +645,7 @@ private Q_SLOTS:
         clickInstall(form);
         QCOMPARE(m_dialogs.boxes.size(), 1);
         QCOMPARE(m_dialogs.boxes[0].kind, u"information"_s);
-        QVERIFY(QFile::exists(rootPath(u"t/lang_it.txt"_s)));
+        QVERIFY(QFile::exists(rootPath(u"t/lang_nl.txt"_s)));
         QVERIFY(StandInCalls(besideInstaller).isEmpty());
         QVERIFY(StandInCalls(systemUnrar).isEmpty());
     }
