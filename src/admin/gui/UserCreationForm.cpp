@@ -3,6 +3,7 @@
 #include "admin/HostPasswordRule.h"
 #include "admin/NewUserScript.h"
 #include "app/Translation.h"
+#include "app/gui/DesignedWidget.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/FormTranslation.h"
 
@@ -15,16 +16,7 @@ namespace admin {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-template <class T> T *named(T *widget, const char *name, int left, int top, int width, int height)
-{
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
-} // namespace
+using app::named;
 
 UserCreationForm::UserCreationForm(QWidget *parent, const QString &database)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

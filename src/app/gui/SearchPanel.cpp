@@ -1,6 +1,7 @@
 #include "app/gui/SearchPanel.h"
 
 #include "app/Translation.h"
+#include "app/gui/DesignedWidget.h"
 #include "app/gui/RadioGroup.h"
 
 #include <QCheckBox>
@@ -57,12 +58,7 @@ QString text(const char *designText)
     return QString::fromUtf8(designText);
 }
 
-template <class T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using app::named;
 
 QLabel *label(QWidget *parent, const char *name, const char *caption)
 {
@@ -150,11 +146,10 @@ QWidget *BuildLeftPanel(QWidget *parent, QToolBar *toolBar1, QToolBar *toolBar2)
 
     // Scope and options.
     auto *optionsRow = new QHBoxLayout;
-    auto *scope = named(new RadioGroup(text("Искать"),
-                                       {text("Везде"), text("В именах"), text("В содержании"),
-                                        text("В таблицах")},
-                                       2, panel),
-                        "RadioGroup1");
+    auto *scope = named(
+        new RadioGroup(text("Искать"),
+                       {text("Везде"), text("В именах"), text("В содержании"), text("В таблицах")}, 2, panel),
+        "RadioGroup1");
     scope->setToolTip(
         text("Область поиска. При поиске в таблицах  просматривается содержимое символьных полей таблиц"));
     for (int i = 0; i < scope->count(); ++i)

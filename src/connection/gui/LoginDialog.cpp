@@ -8,6 +8,7 @@
 #include "app/Translation.h"
 #include "app/gui/BusyIndicator.h"
 #include "app/gui/CommandRunner.h"
+#include "app/gui/DesignedWidget.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/FormTranslation.h"
 #include "app/gui/MainWindow.h"
@@ -32,11 +33,7 @@ namespace connection {
 
 namespace {
 
-template <class T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using app::named;
 
 QString text(const char *designText)
 {
@@ -121,15 +118,14 @@ LoginDialog::~LoginDialog() = default;
 
 LoginFields LoginDialog::fields() const
 {
-    return {Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text(), CheckBox2->isChecked(),
-            m_encryptData, m_trustServerCertificate};
+    return {Edit1->text(),          Edit2->text(), Edit3->text(),           Edit4->text(),
+            CheckBox2->isChecked(), m_encryptData, m_trustServerCertificate};
 }
 
 app::LoginSettings LoginDialog::loginSettings() const
 {
-    return {Edit1->text(), Edit2->text(), CheckBox2->isChecked(),
-            Edit3->text(), Edit4->text(), m_passwordUnknown,
-            m_encryptData, m_trustServerCertificate};
+    return {Edit1->text(), Edit2->text(),     CheckBox2->isChecked(), Edit3->text(),
+            Edit4->text(), m_passwordUnknown, m_encryptData,          m_trustServerCertificate};
 }
 
 void LoginDialog::setFields(const app::LoginSettings &settings)

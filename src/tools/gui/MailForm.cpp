@@ -3,6 +3,7 @@
 #include "app/Translation.h"
 #include "app/gui/BusyIndicator.h"
 #include "app/gui/CommandRunner.h"
+#include "app/gui/DesignedWidget.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/FormTranslation.h"
 #include "app/gui/MainWindow.h"
@@ -23,16 +24,7 @@ namespace tools {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-template <class T> T *named(T *widget, const char *name, int left, int top, int width, int height)
-{
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
-} // namespace
+using app::named;
 
 MailForm::MailForm(app::MainWindow &window)
     : QDialog(&window, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
