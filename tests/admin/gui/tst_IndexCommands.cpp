@@ -11,6 +11,7 @@
 #include "view/gui/ViewSwitch.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -129,8 +130,10 @@ private Q_SLOTS:
         QCOMPARE(model.data(model.index(0, 8)).toString(), u"12345678901"_s);
         QCOMPARE(model.data(model.index(1, 2)).toString(), QString());
         QCOMPARE(model.data(model.index(2, 3)).toString(), QString());
+        // designed widths, widened where a title needs more
+        const QHeaderView *titles = table().view()->horizontalHeader();
         for (int column : {0, 1, 2, 7, 8})
-            QCOMPARE(table().view()->columnWidth(column), 100);
+            QCOMPARE(table().view()->columnWidth(column), std::max(100, titles->sectionSizeHint(column)));
         QCOMPARE(window->connection().currentDatabase(), u"a]b"_s);
     }
 
@@ -179,8 +182,10 @@ private Q_SLOTS:
         QCOMPARE(model.data(model.index(0, 5)).toString(), longStatement);
         QCOMPARE(model.data(model.index(0, 10)).toString(), QString());
         const QList<int> widths{100, 100, 30, 300, 350, 350, 80};
+        const QHeaderView *titles = table().view()->horizontalHeader();
         for (int column = 0; column < widths.size(); ++column)
-            QCOMPARE(table().view()->columnWidth(column), widths[column]);
+            QCOMPARE(table().view()->columnWidth(column),
+                     std::max(widths[column], titles->sectionSizeHint(column)));
     }
 
     void script()

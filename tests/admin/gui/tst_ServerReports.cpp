@@ -11,6 +11,7 @@
 #include "view/gui/ViewSwitch.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
 #include <QTextEdit>
@@ -200,8 +201,11 @@ private Q_SLOTS:
         QCOMPARE(model.columnCount(), firstRow.size());
         for (int column = 0; column < firstRow.size(); ++column)
             QCOMPARE(cell(0, column), firstRow[column]);
+        // designed widths, widened where a title needs more
+        const QHeaderView *titles = table().view()->horizontalHeader();
         for (int column = 0; column < widths.size(); ++column)
-            QCOMPARE(table().view()->columnWidth(column), widths[column]);
+            QCOMPARE(table().view()->columnWidth(column),
+                     std::max(widths[column], titles->sectionSizeHint(column)));
         if (action == u"N66"_s)
             QCOMPARE(model.headerData(7, Qt::Horizontal).toString(), u"Da]ta, %"_s);
         if (action == u"N68"_s)
@@ -274,8 +278,10 @@ private Q_SLOTS:
         QCOMPARE(cell(0, 0), u"[dbo].[a]]b]"_s);
         QCOMPARE(cell(0, 4), QString());
         const QList<int> widths{140, 120, 120, 150, 150};
+        const QHeaderView *titles = table().view()->horizontalHeader();
         for (int column = 0; column < widths.size(); ++column)
-            QCOMPARE(table().view()->columnWidth(column), widths[column]);
+            QCOMPARE(table().view()->columnWidth(column),
+                     std::max(widths[column], titles->sectionSizeHint(column)));
     }
 
     // The summary in a box with its three lines; the connection is back in its database after it,
