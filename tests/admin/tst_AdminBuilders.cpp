@@ -116,6 +116,8 @@ private Q_SLOTS:
             << u"on alter index x Reorganize on"_s
             << QStringList{u"on"_s, u"alter index"_s, u"Reorganize"_s, u"on"_s};
         QTest::newRow("digits are word characters") << u"ON1 2ON ON_ REBUILD WITHOUT"_s << QStringList{};
+        QTest::newRow("letters beyond ASCII are word characters")
+            << u"ONё ЯON ÀON ON·x ON"_s << QStringList{u"ON"_s, u"ON"_s};
         QTest::newRow("bracket and dot separate words") << u"[ON].ON"_s << QStringList{u"ON"_s, u"ON"_s};
         QTest::newRow("empty") << QString() << QStringList{};
     }

@@ -1,7 +1,7 @@
 #include "admin/gui/IndexScriptColouring.h"
 
 #include "admin/IndexScriptKeywords.h"
-#include "view/gui/Colorize.h"
+#include "view/gui/BlockColouring.h"
 
 #include <QTextDocument>
 
@@ -9,7 +9,8 @@ namespace admin {
 
 void ColourIndexScript(QTextDocument &document, const QString &)
 {
-    view::ApplyHighlightRuns(&document, IndexScriptKeywordRuns(document.toPlainText()));
+    // A keyword never spans lines, so colouring line by line finds what the whole text holds.
+    view::BlockColouring::attach(document, IndexScriptKeywordRuns);
 }
 
 } // namespace admin

@@ -6,8 +6,9 @@ class QTextDocument;
 
 namespace admin {
 
-// The content pane's colouring of an index maintenance script: its keywords blue, in one edit
-// block (see IndexScriptKeywordRuns). A ContentPane::Colorizer; the highlight text is not used.
+// The content pane's colouring of an index maintenance script: its keywords blue (see
+// IndexScriptKeywordRuns), line by line, also on lines the user edits later (BlockColouring).
+// A ContentPane::Colorizer; the highlight text is not used.
 void ColourIndexScript(QTextDocument &document, const QString &highlightText);
 
 } // namespace admin

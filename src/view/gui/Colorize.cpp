@@ -8,9 +8,7 @@
 
 namespace view {
 
-namespace {
-
-QTextCharFormat lookFormat(HighlightColour colour, bool bold)
+QTextCharFormat HighlightFormat(HighlightColour colour, bool bold)
 {
     QTextCharFormat format;
     format.setForeground(QColor::fromRgb(QRgb(0xFF000000u | highlightRgb(colour))));
@@ -18,21 +16,19 @@ QTextCharFormat lookFormat(HighlightColour colour, bool bold)
     return format;
 }
 
-} // namespace
-
 void ApplyHighlightRuns(QTextDocument *document, const HighlightRuns &runs)
 {
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
-    cursor.mergeCharFormat(lookFormat(HighlightColour::Black, false));
+    cursor.mergeCharFormat(HighlightFormat(HighlightColour::Black, false));
 
     // One format object per look, so that the document shares them instead of comparing a new
     // format for every run.
     QTextCharFormat formats[6][2];
     for (int c = 0; c < 6; ++c) {
         for (int b = 0; b < 2; ++b)
-            formats[c][b] = lookFormat(HighlightColour(c), b == 1);
+            formats[c][b] = HighlightFormat(HighlightColour(c), b == 1);
     }
     for (const HighlightRun &run : runs) {
         cursor.setPosition(run.start);

@@ -3,10 +3,15 @@
 #include "view/HighlightRuns.h"
 #include "view/SqlHighlighter.h"
 
+#include <QTextCharFormat>
+
 class QTextDocument;
 class QTextEdit;
 
 namespace view {
+
+// The colour and weight of a run as a character format.
+QTextCharFormat HighlightFormat(HighlightColour colour, bool bold);
 
 // Gives the whole document the default look (black, regular) and then each run its colour and
 // weight, in one edit block: one undo step, one layout pass. Only the colour and the weight of

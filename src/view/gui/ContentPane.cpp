@@ -8,6 +8,7 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "view/ObjectSource.h"
+#include "view/gui/BlockColouring.h"
 #include "view/gui/ColorizeCommands.h"
 
 #include <QAction>
@@ -54,6 +55,8 @@ void ContentPane::put(const QString &plainText)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     detachWorkingBox();
+    // A line colouring of an earlier text would colour this one as well.
+    BlockColouring::detach(*m_richEdit->document());
     m_richEdit->document()->setPlainText(text);
 }
 

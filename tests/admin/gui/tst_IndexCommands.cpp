@@ -4,6 +4,7 @@
 #include "app/gui/QueryErrorMessage.h"
 #include "app/gui/ScriptedDialogs.h"
 #include "support/ScriptedTdsServer.h"
+#include "support/ShownColours.h"
 #include "support/TemporaryProgramFolder.h"
 #include "view/gui/ContentPane.h"
 #include "view/gui/TableView.h"
@@ -26,20 +27,6 @@ namespace {
 QRegularExpression exactly(const QStringList &lines)
 {
     return QRegularExpression(u"^"_s + QRegularExpression::escape(lines.join(u"\r\n"_s)) + u"$"_s);
-}
-
-// The texts of the document's blue stretches, in order.
-QStringList blueRuns(const QTextDocument &document)
-{
-    QStringList runs;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.charFormat().foreground().color() == QColor(Qt::blue))
-                runs << fragment.text();
-        }
-    }
-    return runs;
 }
 
 } // namespace
@@ -202,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(memo()->toPlainText(),
                  u"\n\tALTER INDEX [IX_ON_Date] ON [dbo].[a]]b] REBUILD WITH (SORT_IN_TEMPDB = ON);\n\t"
                  u"\n\tALTER INDEX [PK_ONLINE] ON [ONLINE].[Orders] reorganize;\n\t"_s);
-        QCOMPARE(blueRuns(*memo()->document()),
+        QCOMPARE(TextsShownIn(*memo()->document(), QColor(Qt::blue)),
                  (QStringList{u"ALTER INDEX"_s, u"ON"_s, u"REBUILD WITH"_s, u"ON"_s, u"ALTER INDEX"_s,
                               u"ON"_s, u"reorganize"_s}));
     }

@@ -4,6 +4,7 @@
 #include "app/gui/MainWindow.h"
 #include "app/gui/ScriptedDialogs.h"
 #include "support/ScriptedTdsServer.h"
+#include "support/ShownColours.h"
 #include "support/TemporaryProgramFolder.h"
 #include "view/gui/ContentPane.h"
 #include "view/gui/ViewSwitch.h"
@@ -168,10 +169,7 @@ private Q_SLOTS:
         QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(u'\n')));
         QVERIFY(!view::IsTableViewShown(*window));
         QCOMPARE(memo()->toPlainText(), lines.join(u'\n'));
-        for (QTextBlock block = memo()->document()->begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it)
-                QVERIFY(it.fragment().charFormat().foreground().color() != QColor(Qt::blue));
-        }
+        QCOMPARE(TextsShownIn(*memo()->document(), QColor(Qt::blue)), QStringList());
         for (const QString &message : std::as_const(g_logged)) {
             QVERIFY2(!message.contains(u"Пароль"_s) && !message.contains(u"оль'123"_s), qPrintable(message));
         }
