@@ -23,6 +23,11 @@ void BlockColouring::detach(QTextDocument &document)
         return;
     for (BlockColouring *colouring : colourings)
         delete colouring;
+    clearLineFormats(document);
+}
+
+void BlockColouring::clearLineFormats(QTextDocument &document)
+{
     bool coloured = false;
     for (QTextBlock line = document.begin(); line.isValid(); line = line.next()) {
         if (QTextLayout *layout = line.layout(); !layout->formats().isEmpty()) {
@@ -44,9 +49,19 @@ BlockColouring::BlockColouring(QTextDocument &document, RunsOfText runsOfText)
     // contentsChange comes before the document's layout takes the change in, so the changed lines
     // are laid out once, with their new colours. A document sends it only once it has a layout.
     document.documentLayout();
+    m_characterCount = document.characterCount();
     connect(&document, &QTextDocument::contentsChange, this,
-            [this, &document](int from, int, int charsAdded) {
+            [this, &document](int from, int charsRemoved, int charsAdded) {
+                // Replacing or clearing the whole text removes the last line's end too, which no
+                // edit can: the colouring belonged to the text that is gone.
+                if (charsRemoved >= m_characterCount) {
+                    disconnect(&document, nullptr, this, nullptr);
+                    clearLineFormats(document);
+                    deleteLater();
+                    return;
+                }
                 colourLines(document.findBlock(from), from + charsAdded);
+                m_characterCount = document.characterCount();
             });
 }
 

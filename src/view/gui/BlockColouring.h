@@ -18,7 +18,8 @@ namespace view {
 // the time that splitting the text into tens of thousands of formatted pieces takes. The colouring
 // belongs to the document (a child of it) and follows its edits: a changed line is coloured again
 // from its new text, so a keyword typed later is coloured too and none is left behind at an old
-// position. The characters keep their own formats (copying the text takes no colours along).
+// position. A text set or cleared as a whole (setPlainText, clear) ends the colouring. The
+// characters keep their own formats (copying the text takes no colours along).
 class BlockColouring : public QObject
 {
     Q_OBJECT
@@ -36,10 +37,12 @@ public:
 
 private:
     BlockColouring(QTextDocument &document, RunsOfText runsOfText);
+    static void clearLineFormats(QTextDocument &document);
     void colourAll(QTextDocument &document);
     void colourLines(QTextBlock line, int lastPosition);
 
     RunsOfText m_runsOfText;
+    int m_characterCount = 0;
     // One format object per look, shared by all the lines.
     QTextCharFormat m_formats[6][2];
 };

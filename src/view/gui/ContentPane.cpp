@@ -8,7 +8,6 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "view/ObjectSource.h"
-#include "view/gui/BlockColouring.h"
 #include "view/gui/ColorizeCommands.h"
 
 #include <QAction>
@@ -55,8 +54,6 @@ void ContentPane::put(const QString &plainText)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     detachWorkingBox();
-    // A line colouring of an earlier text would colour this one as well.
-    BlockColouring::detach(*m_richEdit->document());
     m_richEdit->document()->setPlainText(text);
 }
 

@@ -86,6 +86,21 @@ private Q_SLOTS:
         QCOMPARE(blue(document), QStringList());
         edit(document, 0, u"on "_s);
         QCOMPARE(blue(document), QStringList());
+
+        // Typing over the whole text keeps the colouring; setting or clearing the text ends it.
+        view::BlockColouring::attach(document, wordsOn);
+        QTextCursor all(&document);
+        all.select(QTextCursor::Document);
+        all.insertText(u"on and on"_s);
+        QCOMPARE(blue(document), (QStringList{u"on"_s, u"on"_s}));
+        document.setPlainText(u"on again"_s);
+        QCOMPARE(blue(document), QStringList());
+        edit(document, 0, u"on "_s);
+        QCOMPARE(blue(document), QStringList());
+        view::BlockColouring::attach(document, wordsOn);
+        document.clear();
+        edit(document, 0, u"on "_s);
+        QCOMPARE(blue(document), QStringList());
     }
 
     // Through the pane: the coloured script is painted blue where its keyword stands, and the next
@@ -111,6 +126,13 @@ private Q_SLOTS:
             }
         }
         QVERIFY(bluePixels > 0);
+
+        // A command that clears the pane and writes its own text there (a failure list) writes
+        // it uncoloured.
+        pane.memo()->clear();
+        pane.memo()->setPlainText(u"ON: no answer"_s);
+        QCOMPARE(blue(*pane.memo()->document()), QStringList());
+        pane.showText(u"ON\r\nxx"_s, colourOn);
 
         pane.setColorizer([](QTextDocument &, const QString &) {}); // the next text stays uncoloured
         pane.showText(u"ON again\nand on"_s);
