@@ -48,10 +48,16 @@ bench: deps $(RELEASE_DIR)/build.ninja
 
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
+# Each target starts from its seeds in fuzz/seeds/<target> (inputs that reach past the first checks,
+# e.g. a small .docx) and keeps what it finds in build/fuzz/corpus/<target> for the next run.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DMORVEX_SANITIZE=ON -DMORVEX_BUILD_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $$(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp//')
-	@for f in $$(find $(FUZZ_DIR)/fuzz -maxdepth 1 -type f -name "fuzz_*" -executable); do echo "== $$f"; $$f -max_total_time=$(FUZZ_SECONDS) || exit 1; done
+	@for f in $$(find $(FUZZ_DIR)/fuzz -maxdepth 1 -type f -name "fuzz_*" -executable); do \
+	  name=$$(basename $$f); corpus=$(FUZZ_DIR)/corpus/$$name; mkdir -p $$corpus; \
+	  if [ -d fuzz/seeds/$$name ]; then cp fuzz/seeds/$$name/* $$corpus/; fi; \
+	  echo "== $$f"; $$f -max_total_time=$(FUZZ_SECONDS) $$corpus || exit 1; \
+	done
 
 # dist/ gets the installer and its archive Pelgrin.rar (Morvex, morvex-search and the language files at the top
 # level, with the help documents). No free tool writes RAR, so the archive is a 7-Zip archive under that name; 7-Zip opens it
