@@ -12,7 +12,7 @@ struct Context
     const char *icons; // standard names separated by blanks, in their fixed order
 };
 
-// Never reorder or remove a name: stored specs refer to the positions. New names go at the end.
+// Never reorder or remove a name: stored references point at the positions. New names go at the end.
 constexpr std::array<Context, 8> contexts{{
     {"actions",
      "address-book-new application-exit appointment-new call-start call-stop contact-new document-new "

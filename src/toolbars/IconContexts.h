@@ -5,10 +5,10 @@
 
 namespace toolbars {
 
-// The icon "libraries" a system icon spec can name: contexts of the freedesktop icon theme, each
-// with its standard icon names as the Icon Naming Specification lists them. An icon's index is
-// its position in that list, which is compiled in and only ever appended to, so a stored spec
-// names the same icon under every theme.
+// The icon "libraries" a system icon reference can name: contexts of the freedesktop icon theme,
+// each with its standard icon names as the freedesktop naming rules list them. An icon's index is
+// its position in that list, which is compiled in and only ever appended to, so a stored
+// reference names the same icon under every theme.
 class IconContexts
 {
 public:
@@ -16,7 +16,7 @@ public:
     static QStringList names();
     // The standard names of a context (given as names() spells it, any case); empty when unknown.
     static QStringList iconNames(const QString &context);
-    // The context a spec's library means: its file-name part (after the last "/" or "\")
+    // The context a reference's library means: its file-name part (after the last "/" or "\")
     // matched against the contexts without regard to case. Empty for anything else, a Windows
     // library such as "shell32.dll" included: the text is never used as a path.
     static QString resolve(const QString &library);
@@ -26,7 +26,7 @@ public:
 
 namespace toolbars {
 
-// The context of a spec's library (IconContexts::resolve): the "path" of an icon library here.
+// The context of a reference's library (IconContexts::resolve): the "path" of an icon library here.
 inline QString ResolveIconLibraryPath(const QString &library)
 {
     return IconContexts::resolve(library);

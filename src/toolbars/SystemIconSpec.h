@@ -4,7 +4,7 @@
 
 namespace toolbars {
 
-// A system icon spec names an icon of the desktop's icon theme: "system:" + library + "," +
+// A system icon reference names an icon of the desktop's icon theme: "system:" + library + "," +
 // index, the library being a context of the theme ("actions", "places", …) and the index the
 // icon's position in that context's list of standard names (see IconContexts).
 struct SystemIconSpec

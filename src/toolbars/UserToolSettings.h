@@ -18,7 +18,7 @@ struct TUserToolItem
 {
     QString ID; // "USERBTN_" + n: the section name and the TOOLBAR key
     QString Hint;
-    QString IconFile; // an icon file path or a system icon spec
+    QString IconFile; // an icon file path or a system icon reference
     QString SQLFile;
     TUserToolMode Mode = utmResult;
     bool Visible = true;

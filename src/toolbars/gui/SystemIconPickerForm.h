@@ -13,8 +13,8 @@ class QPushButton;
 namespace toolbars {
 
 // "Выбор системной иконки": browse the icons of one library (a context of the desktop's icon
-// theme) and pick one; SelectedSpec is its system icon spec. Only icons the theme has are listed,
-// each under its index in the library, so a spec names the same icon under every theme.
+// theme) and pick one; SelectedSpec is its system icon reference. Only icons the theme has are listed,
+// each under its index in the library, so a reference names the same icon under every theme.
 class SystemIconPickerForm : public QDialog
 {
     Q_OBJECT
@@ -54,7 +54,7 @@ struct PickedIcon
 };
 
 SystemIconPickerForm *CreatePicker(QWidget *owner, const QString &currentIcon, app::TTranslateFunc translate);
-// Shows the picker modally (through Dialogs::exec); the spec of the icon picked with OK.
+// Shows the picker modally (through Dialogs::exec); the reference of the icon picked with OK.
 PickedIcon PickSystemIcon(QWidget *owner, const QString &currentIcon, app::TTranslateFunc translate);
 
 } // namespace toolbars

@@ -14,10 +14,10 @@ void PrepareIconTheme();
 // an empty icon for an unknown library, an index outside the context's names or a name the theme
 // lacks.
 QIcon ExtractSystemIcon(const QString &library, int index);
-// The icon of a system icon spec; an empty icon when the spec is invalid.
+// The icon of a system icon reference; an empty icon when the reference is invalid.
 QIcon LoadSystemIcon(const QString &spec);
 
-// The icon a user tool's icon text names: a system icon spec, or an image file read with
+// The icon a user tool's icon text names: a system icon reference, or an image file read with
 // QImageReader. Blank text, a missing, unreadable or broken file give an empty icon, never an
 // error (a QIcon made from a path would not be empty even then).
 QIcon LoadToolIcon(const QString &iconText);

@@ -169,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(picked.spec, spec);
     }
 
-    // A spec names the same icon under any theme: the index is the name's fixed position.
+    // A reference names the same icon under any theme: the index is the name's fixed position.
     void secondThemeSameIndexes()
     {
         QIcon::setThemeName(u"Second"_s);

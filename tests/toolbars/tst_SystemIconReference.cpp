@@ -5,8 +5,8 @@
 
 using namespace Qt::StringLiterals;
 
-// System icon specs ("system:LIBRARY,INDEX") and the icon contexts they name.
-class TestSystemIconSpec : public QObject
+// System icon references ("system:LIBRARY,INDEX") and the icon contexts they name.
+class TestSystemIconReference : public QObject
 {
     Q_OBJECT
 
@@ -67,12 +67,12 @@ private Q_SLOTS:
         QCOMPARE(toolbars::ResolveIconLibraryPath(u"/usr/share/icons/devices"_s), u"devices"_s);
         QCOMPARE(toolbars::ResolveIconLibraryPath(u"shell32.dll"_s), QString());
         QCOMPARE(toolbars::ResolveIconLibraryPath(u"/etc"_s), QString());
-        // Stored specs refer to positions: the first names of a context must never move.
+        // Stored references point at positions: the first names of a context must never move.
         QCOMPARE(toolbars::IconContexts::iconNames(u"PLACES"_s).mid(0, 2),
                  (QStringList{u"folder"_s, u"folder-remote"_s}));
         QVERIFY(toolbars::IconContexts::iconNames(u"shell32.dll"_s).isEmpty());
     }
 };
 
-QTEST_APPLESS_MAIN(TestSystemIconSpec)
-#include "tst_SystemIconSpec.moc"
+QTEST_APPLESS_MAIN(TestSystemIconReference)
+#include "tst_SystemIconReference.moc"

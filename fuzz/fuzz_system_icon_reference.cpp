@@ -1,6 +1,6 @@
 // A user tool's Icon value comes from a hand-editable settings file. Any text must parse without
-// fault, a valid spec must have a library and an index of 0 or more, and a spec made from its
-// parts must parse back to them. Each input is also tried behind the prefix, so that the fuzzer
+// fault, a valid reference must have a library and an index of 0 or more, and a reference made
+// from its parts must parse back to them. Each input is also tried behind the prefix, so that the fuzzer
 // reaches the library and index rules at once.
 #include "toolbars/IconContexts.h"
 #include "toolbars/SystemIconSpec.h"
