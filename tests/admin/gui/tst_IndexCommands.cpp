@@ -6,6 +6,7 @@
 #include "support/ScriptedTdsServer.h"
 #include "support/ShownColours.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "view/gui/ContentPane.h"
 #include "view/gui/TableView.h"
 #include "view/gui/TableViewModel.h"
@@ -31,14 +32,9 @@ QRegularExpression exactly(const QStringList &lines)
 
 } // namespace
 
-class TestIndexCommands : public QObject
+class TestIndexCommands : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
-
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<app::MainWindow> window;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
 
     view::TableView &table() const { return view::TableView::of(*window); }
     QTextEdit *memo() const { return window->widget<QTextEdit>(u"Memo1"_s); }
@@ -66,10 +62,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
     }
 
     void analysis_data()

@@ -5,6 +5,7 @@
 #include "app/gui/ScriptedDialogs.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "view/gui/ContentPane.h"
 #include "view/gui/TableView.h"
 #include "view/gui/TableViewModel.h"
@@ -33,14 +34,9 @@ const QDateTime kFinished(QDate(2026, 12, 1), QTime(23, 59, 58, 997));
 
 } // namespace
 
-class TestServerReports : public QObject
+class TestServerReports : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
-
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<app::MainWindow> window;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
 
     view::TableView &table() const { return view::TableView::of(*window); }
     QString cell(int row, int column) const
@@ -76,10 +72,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
     }
 
     void tableReports_data()

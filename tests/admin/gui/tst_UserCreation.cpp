@@ -6,6 +6,7 @@
 #include "support/ScriptedTdsServer.h"
 #include "support/ShownColours.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "view/gui/ContentPane.h"
 #include "view/gui/ViewSwitch.h"
 
@@ -54,14 +55,9 @@ const QString kPassword = u" Пароль'123 "_s;
 
 } // namespace
 
-class TestUserCreation : public QObject
+class TestUserCreation : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
-
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<app::MainWindow> window;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
 
     QTextEdit *memo() const { return window->widget<QTextEdit>(u"Memo1"_s); }
 
@@ -89,10 +85,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
         app::translationDictionary().clear();
     }
 

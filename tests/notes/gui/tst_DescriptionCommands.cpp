@@ -6,6 +6,7 @@
 #include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "view/gui/ResultGrid.h"
 
 #include <QAction>
@@ -49,14 +50,10 @@ Q_DECLARE_METATYPE(DialogTurn)
 
 // The description commands against the scripted server: the statements in order, the names and
 // text as Unicode parameters, the prompt and the dialog.
-class TestDescriptionCommands : public QObject
+class TestDescriptionCommands : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
 
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
-    std::unique_ptr<app::MainWindow> window;
     std::unique_ptr<db::Query> rows;
     QStringList shownTexts; // Memo1 each time the dialog came up
     QStringList shownCaptions;
@@ -143,10 +140,7 @@ private Q_SLOTS:
     void cleanup()
     {
         rows.reset();
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
         app::translationDictionary().clear();
     }
 

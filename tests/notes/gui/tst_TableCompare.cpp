@@ -6,6 +6,7 @@
 #include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "view/gui/ResultGrid.h"
 
 #include <QAction>
@@ -57,14 +58,10 @@ Shown readWindow(QDialog *dialog)
 
 // The table comparison through the real window and the scripted server: the second connection,
 // which database and server each column list runs on, the window's contents, and the failures.
-class TestTableCompare : public QObject
+class TestTableCompare : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
 
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
-    std::unique_ptr<app::MainWindow> window;
     std::unique_ptr<db::Query> rows;
     QWidget loginDialog;
     QHash<QString, QStringList> columnsByDatabase; // of `server`
@@ -133,10 +130,7 @@ private Q_SLOTS:
     void cleanup()
     {
         rows.reset();
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
     }
 
     // Another database of this server: a second login with the main credentials into it, the

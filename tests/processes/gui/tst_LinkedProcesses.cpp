@@ -6,6 +6,7 @@
 #include "processes/LinkedProcessesSql.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "view/gui/TableView.h"
 #include "view/gui/TableViewModel.h"
 #include "view/gui/ViewSwitch.h"
@@ -44,14 +45,9 @@ TdsReply unreachable(const QString &server)
 
 } // namespace
 
-class TestLinkedProcesses : public QObject
+class TestLinkedProcesses : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
-
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<app::MainWindow> window;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
 
     view::TableView &table() const { return view::TableView::of(*window); }
     void trigger(const QString &name) { window->action(name)->trigger(); }
@@ -68,10 +64,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
     }
 
     void noLinkedServerSendsNothingMore_data()

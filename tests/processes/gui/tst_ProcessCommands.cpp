@@ -5,6 +5,7 @@
 #include "app/gui/ScriptedDialogs.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "view/gui/TableView.h"
 #include "view/gui/TableViewModel.h"
 #include "view/gui/ViewSwitch.h"
@@ -67,14 +68,9 @@ TdsReply processList()
 
 } // namespace
 
-class TestProcessCommands : public QObject
+class TestProcessCommands : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
-
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<app::MainWindow> window;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
 
     view::TableView &table() const { return view::TableView::of(*window); }
     void trigger(const char *name) { window->action(QString::fromLatin1(name))->trigger(); }
@@ -114,10 +110,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
     }
 
     void listShowsProcessesByStatusDescending()

@@ -5,6 +5,7 @@
 #include "db/Query.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "view/gui/ContentPane.h"
 #include "view/gui/TableView.h"
 #include "view/gui/TableViewModel.h"
@@ -42,14 +43,10 @@ QVariantList sixValues(const QVariant &first, const QVariant &sixth)
 
 } // namespace
 
-class TestReportDrillDown : public QObject
+class TestReportDrillDown : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
 
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<app::MainWindow> window;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
     std::unique_ptr<db::Query> query;
     int reports = 0;
 
@@ -89,10 +86,7 @@ private Q_SLOTS:
     void cleanup()
     {
         query.reset();
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
         app::translationDictionary().clear();
     }
 

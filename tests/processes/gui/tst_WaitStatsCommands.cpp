@@ -5,6 +5,7 @@
 #include "app/gui/ScriptedDialogs.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "view/gui/TableView.h"
 #include "view/gui/TableViewModel.h"
 #include "view/gui/ViewSwitch.h"
@@ -44,14 +45,9 @@ TdsReply waitReport()
 
 } // namespace
 
-class TestWaitStatsCommands : public QObject
+class TestWaitStatsCommands : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
-
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<app::MainWindow> window;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
 
     view::TableView &table() const { return view::TableView::of(*window); }
     void trigger(const char *name) { window->action(QString::fromLatin1(name))->trigger(); }
@@ -74,10 +70,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
     }
 
     void helpAddressBase_data()

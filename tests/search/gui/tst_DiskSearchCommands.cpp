@@ -4,6 +4,7 @@
 #include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 
 #include <QAction>
 #include <QDir>
@@ -44,14 +45,9 @@ QVariantList fileRow(const QString &name)
 // The disk search from the window: the scripts below the folder of Edit3 that contain the text
 // go to the server-side result table, the grid shows that table read back, and a file row shows
 // or opens its file.
-class TestDiskSearchCommands : public QObject
+class TestDiskSearchCommands : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
-
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
-    std::unique_ptr<app::MainWindow> window;
 
     QString scripts() const { return folder->filePath(QStringLiteral("scripts")); }
     QTableView *grid() const { return window->widget<QTableView>(QStringLiteral("DBGrid1")); }
@@ -114,10 +110,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
     }
 
     void foundScriptsAreInsertedAndShown()

@@ -5,6 +5,7 @@
 #include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -44,14 +45,9 @@ QVariantList procedureRow(const QString &db, const QString &name)
 // The search over all databases from the window: the batch runs in every database of the list
 // that can be made current, a database that cannot is passed over, and the grid shows the rows
 // collected in the server-side result table; the script files join for the scripted kinds.
-class TestFindAllCommands : public QObject
+class TestFindAllCommands : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
-
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
-    std::unique_ptr<app::MainWindow> window;
 
     QTableView *grid() const { return window->widget<QTableView>(QStringLiteral("DBGrid1")); }
     QPlainTextEdit *edit1() const { return window->widget<QPlainTextEdit>(QStringLiteral("Edit1")); }
@@ -96,10 +92,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
     }
 
     void searchesEveryDatabaseItCanOpen()

@@ -7,6 +7,7 @@
 #include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "view/gui/ContentPane.h"
 #include "view/gui/ResultGrid.h"
 
@@ -56,14 +57,10 @@ QList<TdsColumn> linkedColumns()
 
 // The searches through linked MySQL and PostgreSQL servers from the window, against a scripted
 // server that plays the linked servers through their OPENQUERY texts.
-class TestLinkedSearch : public QObject
+class TestLinkedSearch : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
 
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
-    std::unique_ptr<app::MainWindow> window;
     LinkedServerAnswers linked;
 
     QPlainTextEdit *edit1() const { return window->widget<QPlainTextEdit>(u"Edit1"_s); }
@@ -136,10 +133,7 @@ private slots:
 
     void cleanup()
     {
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
     }
 
     // Every part on both servers in one request; the rows fill the grid, the first row's routine

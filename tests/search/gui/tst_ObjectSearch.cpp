@@ -8,6 +8,7 @@
 #include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "view/gui/ResultGrid.h"
 #include "view/gui/ResultGridModel.h"
 
@@ -40,14 +41,9 @@ QVariantList resultRow(const QString &xt, const QString &xn, const QVariant &mai
 
 } // namespace
 
-class TestObjectSearch : public QObject
+class TestObjectSearch : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
-
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<app::MainWindow> window;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
 
     template <class T>
     T *control(const char *name) const
@@ -104,10 +100,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
         app::translationDictionary().clear();
     }
 

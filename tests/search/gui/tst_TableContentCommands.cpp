@@ -6,6 +6,7 @@
 #include "db/ServerRunner.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "view/gui/ResultGrid.h"
 #include "view/gui/ResultGridModel.h"
 
@@ -64,14 +65,9 @@ QString columnQuery(const QString &column)
 // The search in table data from the window (scope "В таблицах"): the columns listed by the
 // collecting batch are queried one by one, the hits reach the grid and the result table, the
 // pane tells each column's outcome, and failures and cancels are shown as such.
-class TestTableContentCommands : public QObject
+class TestTableContentCommands : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
-
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
-    std::unique_ptr<app::MainWindow> window;
 
     QTableView *grid() const { return window->widget<QTableView>(u"DBGrid1"_s); }
     QProgressBar *bar() const { return window->widget<QProgressBar>(u"ProgressBar1"_s); }
@@ -130,10 +126,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
         app::translationDictionary().clear();
     }
 

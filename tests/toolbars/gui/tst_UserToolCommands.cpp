@@ -5,6 +5,7 @@
 #include "app/gui/ScriptedDialogs.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "toolbars/gui/ToolbarSetupForm.h"
 #include "toolbars/gui/UserToolCommands.h"
 #include "view/gui/TableView.h"
@@ -24,14 +25,9 @@ using namespace Qt::StringLiterals;
 
 // The user tools through the real main window: loading them from the settings file into the
 // second toolbar and "Мои инструменты", and running their SQL files against the scripted server.
-class TestUserToolCommands : public QObject
+class TestUserToolCommands : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
-
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
-    std::unique_ptr<app::MainWindow> window;
 
     toolbars::UserToolCommands &commands() const
     {
@@ -119,10 +115,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
         app::translationDictionary().clear();
     }
 

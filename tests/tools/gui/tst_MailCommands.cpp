@@ -6,6 +6,7 @@
 #include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "view/gui/ContentPane.h"
 #include "view/gui/ResultGrid.h"
 
@@ -66,14 +67,9 @@ Q_DECLARE_METATYPE(Input)
 
 // The mail window from the main window: what it shows from msdb and the grid, what it refuses to
 // send, and the call of sp_send_dbmail as the server receives it.
-class TestMailCommands : public QObject
+class TestMailCommands : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
-
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
-    std::unique_ptr<app::MainWindow> window;
 
     QList<TdsRequest> sends() const
     {
@@ -106,10 +102,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
         app::translationDictionary().clear();
     }
 

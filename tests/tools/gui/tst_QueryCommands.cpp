@@ -5,6 +5,7 @@
 #include "db/Query.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "tools/gui/QueryCommands.h"
 #include "view/gui/TableView.h"
 #include "view/gui/ViewSwitch.h"
@@ -63,14 +64,10 @@ TdsReply playedBatch(const QString &sql, int slowMs)
 // Running the content pane's text: the exact text as the server receives it, the row count
 // reported, GO batches, the time-out question with its doubled time-out, and the table view of a
 // query with result.
-class TestQueryCommands : public QObject
+class TestQueryCommands : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
 
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
-    std::unique_ptr<app::MainWindow> window;
     std::atomic<int> slowRuns{0};
     std::atomic<int> secondRunExtraMs{1000};
     std::atomic<int> openTransactions{0};
@@ -130,10 +127,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
         app::translationDictionary().clear();
     }
 

@@ -6,6 +6,7 @@
 #include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "view/gui/ContentPane.h"
 #include "view/gui/ResultGrid.h"
 
@@ -31,14 +32,9 @@ TdsReply script(const QVariant &qry)
 // The table scripts of the grid's current row: the batch runs in the row's database, the server's
 // text reaches the pane decoded and coloured, and a table without a script or a failing query
 // leaves the pane as it was.
-class TestTableScriptCommands : public QObject
+class TestTableScriptCommands : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
-
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
-    std::unique_ptr<app::MainWindow> window;
 
     QTextEdit *memo() const { return window->widget<QTextEdit>(u"Memo1"_s); }
 
@@ -75,10 +71,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
         app::translationDictionary().clear();
     }
 

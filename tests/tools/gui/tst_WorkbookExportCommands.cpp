@@ -6,6 +6,7 @@
 #include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "support/XlsxReader.h"
 #include "view/gui/ResultGrid.h"
 #include "view/gui/TableView.h"
@@ -21,14 +22,10 @@ using namespace Qt::StringLiterals;
 
 // Grids into workbooks from the window: the file chosen, the layout of the sheet as it is read
 // back, and the file handed to the desktop to open.
-class TestWorkbookExportCommands : public QObject
+class TestWorkbookExportCommands : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
 
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
-    std::unique_ptr<app::MainWindow> window;
     std::unique_ptr<QTemporaryDir> files;
 
     db::ResultSet fetch(const QString &sql, const TdsReply &reply)
@@ -61,10 +58,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
         files.reset();
         app::translationDictionary().clear();
     }

@@ -10,6 +10,7 @@
 #include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "view/gui/ResultGrid.h"
 #include "view/gui/ResultGridModel.h"
 #include "view/gui/TableView.h"
@@ -76,14 +77,10 @@ QString describe(const PanelState &s)
 Q_DECLARE_METATYPE(PanelState)
 
 // Looking inside a found object from the real main window against the scripted server.
-class TestObjectDetails : public QObject
+class TestObjectDetails : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
 
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
-    std::unique_ptr<app::MainWindow> window;
     std::unique_ptr<db::Query> rows;
     LinkedServerAnswers linked;
 
@@ -179,10 +176,7 @@ private Q_SLOTS:
     void cleanup()
     {
         rows.reset();
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
         app::translationDictionary().clear();
     }
 

@@ -7,6 +7,7 @@
 #include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "view/gui/ContentPane.h"
 #include "view/gui/ResultGrid.h"
 #include "view/gui/ResultGridModel.h"
@@ -38,14 +39,10 @@ QVariantList row(const QString &db, const QString &xt, const QString &xn, const 
 
 } // namespace
 
-class TestResultGrid : public QObject
+class TestResultGrid : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
 
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<app::MainWindow> window;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
     std::unique_ptr<db::Query> rows;
 
     view::ResultGrid &grid() const { return view::ResultGrid::of(*window); }
@@ -110,10 +107,7 @@ private Q_SLOTS:
     void cleanup()
     {
         rows.reset();
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
         app::translationDictionary().clear();
     }
 

@@ -4,6 +4,7 @@
 #include "db/Query.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "support/WindowTestParts.h"
 #include "view/gui/TableView.h"
 #include "view/gui/TableViewModel.h"
 #include "view/gui/ViewSwitch.h"
@@ -16,14 +17,10 @@
 
 using namespace testsupport;
 
-class TestTableView : public QObject
+class TestTableView : public QObject, public testsupport::WindowTestParts
 {
     Q_OBJECT
 
-    std::unique_ptr<ScriptedTdsServer> server;
-    std::unique_ptr<TemporaryProgramFolder> folder;
-    std::unique_ptr<app::MainWindow> window;
-    std::unique_ptr<app::ScriptedDialogs> dialogs;
     std::unique_ptr<db::Query> query;
     int reports = 0;
 
@@ -53,10 +50,7 @@ private Q_SLOTS:
     void cleanup()
     {
         query.reset();
-        window.reset();
-        dialogs.reset();
-        server.reset();
-        folder.reset();
+        closeWindow();
     }
 
     void showsAnyDataSetAndSortsByBracketedTitles()
