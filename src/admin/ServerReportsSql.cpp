@@ -1,6 +1,7 @@
 #include "admin/ServerReportsSql.h"
 
 #include "app/Translation.h"
+#include "connection/ConnectionString.h"
 #include "db/SqlText.h"
 #include "search/SqlLabel.h"
 
@@ -112,15 +113,9 @@ QStringList TempdbSummaryQuery()
 
 QStringList LinkedServersQuery()
 {
-    return {
-        QStringLiteral("create table #ls(srv_name varchar(200), srv_providername varchar(200), "),
-        QStringLiteral(
-            "srv_product varchar(200), srv_datasource varchar(200), srv_providerstring varchar(400), "),
-        QStringLiteral("srv_location varchar(200), srv_cat varchar(200)) "),
-        QStringLiteral("insert into #ls exec sp_linkedservers "),
-        QStringLiteral("select * from #ls "),
-        QStringLiteral("drop table #ls"),
-    };
+    QStringList lines = connection::LinkedServerTableLines();
+    lines << QStringLiteral("select * from #ls ") << QStringLiteral("drop table #ls");
+    return lines;
 }
 
 QStringList LastBackupsQuery()

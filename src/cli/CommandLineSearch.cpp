@@ -10,6 +10,7 @@
 #include "search/DiskScriptSearch.h"
 #include "search/DiskScriptSearchFiles.h"
 #include "search/DiskScriptSearchRequest.h"
+#include "search/JobsAccess.h"
 #include "search/ObjectSearchBatch.h"
 #include "search/ObjectSearchRequest.h"
 #include "search/ResultStore.h"
@@ -40,13 +41,23 @@ void report(const std::function<void(const QString &)> &to, const QString &line)
         to(line);
 }
 
+search::JobsPart jobsPart(db::Connection &connection, const search::ObjectSearchRequest &objects,
+                          const SearchReporting &reporting)
+{
+    const search::JobsDecision jobs = search::DecideJobsPart(connection, objects);
+    if (jobs.leftOutForRights)
+        report(reporting.warning, search::JobsLeftOutText());
+    return jobs.part;
+}
+
 QList<FoundRow> searchOneDatabase(db::Connection &connection, const CommandLineRequest &request,
-                                  search::ObjectSearchRequest objects, const QString &database)
+                                  search::ObjectSearchRequest objects, const QString &database,
+                                  const SearchReporting &reporting)
 {
     db::Query qFind(connection);
     qFind.setTimeout(request.timeoutSeconds);
     connection.setCurrentDatabase(database);
-    qFind.setSql(search::BuildQFO());
+    qFind.setSql(search::BuildQFO(jobsPart(connection, objects, reporting)));
     objects.database = connection.currentDatabase();
     search::BindObjectSearchParameters(qFind, objects);
     return FoundRowsOf(qFind.open());
@@ -56,12 +67,13 @@ QList<FoundRow> searchDatabases(db::Connection &connection, const CommandLineReq
                                 const search::ObjectSearchRequest &objects, const QStringList &databases,
                                 const SearchReporting &reporting)
 {
+    const search::JobsPart jobs = jobsPart(connection, objects, reporting);
     db::Query createRes(connection);
     search::ResultStore::Recreate(createRes);
     db::Query qFindAll(connection);
     qFindAll.setTimeout(request.timeoutSeconds);
     search::SearchAllDatabases(
-        connection, qFindAll, databases,
+        connection, qFindAll, databases, jobs,
         [&objects](db::Query &query, const QString &database) {
             search::ObjectSearchRequest forDatabase = objects;
             forDatabase.database = database;
@@ -153,7 +165,7 @@ QList<FoundRow> RunCommandLineSearch(const CommandLineRequest &request, db::Conn
             for (const QString &database : std::as_const(databases))
                 found << searchTableContents(*connection, database, pattern, request.tableMask, reporting);
         } else if (databases.size() == 1 && !request.allDatabases) {
-            found << searchOneDatabase(*connection, request, objects, databases.first());
+            found << searchOneDatabase(*connection, request, objects, databases.first(), reporting);
         } else {
             found << searchDatabases(*connection, request, objects, databases, reporting);
         }

@@ -6,6 +6,8 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
+
 namespace cli {
 
 using namespace Qt::StringLiterals;
@@ -20,10 +22,12 @@ QString tr(const QString &source)
     return app::Translate(source);
 }
 
+// A day before the first one a datetime holds would fail the search on the server; it selects
+// what that first day selects, so it is taken as that day.
 QDateTime parseDay(const QString &text)
 {
     const QDate day = QDate::fromString(text.trimmed(), Qt::ISODate);
-    return day.isValid() ? QDateTime(day, QTime(0, 0)) : QDateTime();
+    return day.isValid() ? QDateTime(std::max(day, kEarliestDate), QTime(0, 0)) : QDateTime();
 }
 
 ArgumentsOutcome usageError(const QString &message)

@@ -90,22 +90,31 @@ QStringList DatabaseListQuery()
             QStringLiteral("and name not in ('master', 'tempdb', 'model', 'msdb')"), QStringLiteral("order by 1")};
 }
 
-QStringList LinkedMySqlServersQuery(const QString &excludedServer)
+QStringList LinkedServerTableLines()
 {
-    QStringList lines{
+    return {
+        // Left behind by a request cancelled before its drop.
+        QStringLiteral("if object_id('tempdb..#ls') is not null drop table #ls"),
         // tempdb has the server's collation, which may be case-sensitive: the columns are named
-        // exactly as they are read below (and as sp_linkedservers names them).
+        // exactly as sp_linkedservers names them and as they are read. Their types are the
+        // procedure's own: a data source (an Oracle TNS descriptor, say) runs to thousands of
+        // characters and names are Unicode. sysname is written nvarchar(128), since SRV_CAT and
+        // the other names may be NULL and sysname is not nullable.
         QStringLiteral(
-            "create table #ls(SRV_NAME varchar(200), SRV_PROVIDERNAME varchar(200), SRV_PRODUCT "
-            "varchar(200), SRV_DATASOURCE varchar(200), SRV_PROVIDERSTRING varchar(400), SRV_LOCATION "
-            "varchar(200), SRV_CAT varchar(200))"),
+            "create table #ls(SRV_NAME nvarchar(128), SRV_PROVIDERNAME nvarchar(128), SRV_PRODUCT "
+            "nvarchar(128), SRV_DATASOURCE nvarchar(4000), SRV_PROVIDERSTRING nvarchar(4000), SRV_LOCATION "
+            "nvarchar(4000), SRV_CAT nvarchar(128))"),
         QString(),
         QStringLiteral("insert into #ls "),
         QStringLiteral("exec sp_linkedservers"),
         QString(),
-        QStringLiteral("select distinct SRV_NAME from #ls"),
-        QStringLiteral("where SRV_PRODUCT = 'MySQL'"),
     };
+}
+
+QStringList LinkedMySqlServersQuery(const QString &excludedServer)
+{
+    QStringList lines = LinkedServerTableLines();
+    lines << QStringLiteral("select distinct SRV_NAME from #ls") << QStringLiteral("where SRV_PRODUCT = 'MySQL'");
     if (!excludedServer.isEmpty())
         lines.append(QStringLiteral("and SRV_NAME<>") + db::sqlLiteral(excludedServer, false));
     lines.append(QStringLiteral("drop table #ls"));

@@ -58,6 +58,10 @@ QString VersionSuffix(const QString &versionText);
 // The query that lists the databases the login can open, without the system databases.
 QStringList DatabaseListQuery();
 
+// The start of every batch that reads the linked servers: the session's table #ls, dropped first
+// when a cancelled batch left it, and filled by sp_linkedservers.
+QStringList LinkedServerTableLines();
+
 // The query that lists the linked servers whose product is MySQL (column SRV_NAME). A non-empty
 // `excludedServer` is left out of the list.
 QStringList LinkedMySqlServersQuery(const QString &excludedServer);

@@ -16,4 +16,9 @@ QString sqlIdentifier(const QString &name)
     return QLatin1Char('[') + quoted + QLatin1Char(']');
 }
 
+QString sqlQualifiedName(const QString &schema, const QString &name)
+{
+    return schema.isEmpty() ? sqlIdentifier(name) : sqlIdentifier(schema) + QLatin1Char('.') + sqlIdentifier(name);
+}
+
 } // namespace db

@@ -12,4 +12,7 @@ QString sqlLiteral(const QString &value, bool unicode = true);
 // read back from a server.
 QString sqlIdentifier(const QString &name);
 
+// A table, view or routine as [schema].[name]; just [name] when the schema is not known.
+QString sqlQualifiedName(const QString &schema, const QString &name);
+
 } // namespace db

@@ -9,11 +9,12 @@ namespace search {
 
 using namespace Qt::StringLiterals;
 
-QStringList SearchAllDatabases(db::Connection &connection, db::Query &qFindAll, const QStringList &databases,
-                               const std::function<void(db::Query &, const QString &database)> &bind,
-                               const std::function<void(int position, int count)> &progress)
+namespace {
+
+void searchEach(db::Connection &connection, db::Query &qFindAll, const QStringList &databases, JobsPart jobs,
+                const std::function<void(db::Query &, const QString &database)> &bind,
+                const std::function<void(int position, int count)> &progress, QStringList &searched)
 {
-    QStringList searched;
     const int count = int(databases.size());
     for (int i = 0; i < count; ++i) {
         const QString &database = databases.at(i);
@@ -32,13 +33,43 @@ QStringList SearchAllDatabases(db::Connection &connection, db::Query &qFindAll, 
             continue;
         }
         qFindAll.close();
-        qFindAll.setSql(BuildQFAO());
+        qFindAll.setSql(BuildQFAO(searched.isEmpty() ? jobs : JobsPart::LeftOut));
         bind(qFindAll, database);
         qFindAll.execute();
         searched << database;
         if (progress)
             progress(i + 1, count);
     }
+}
+
+} // namespace
+
+QStringList SearchAllDatabases(db::Connection &connection, db::Query &qFindAll, const QStringList &databases,
+                               JobsPart jobs,
+                               const std::function<void(db::Query &, const QString &database)> &bind,
+                               const std::function<void(int position, int count)> &progress, QString *home)
+{
+    const QString start = connection.currentDatabase();
+    if (home)
+        *home = start;
+    QStringList searched;
+    try {
+        searchEach(connection, qFindAll, databases, jobs, bind, progress, searched);
+    } catch (const db::CancelledError &) {
+        throw; // the request refuses any further statement: the caller switches back
+    } catch (const db::ConnectionError &) {
+        throw;
+    } catch (...) {
+        try {
+            if (!start.isEmpty())
+                connection.setCurrentDatabase(start);
+        } catch (const db::DatabaseError &) {
+            // The search's own failure is the one to report.
+        }
+        throw;
+    }
+    if (!start.isEmpty())
+        connection.setCurrentDatabase(start);
     return searched;
 }
 

@@ -7,11 +7,14 @@ namespace search {
 
 using namespace Qt::StringLiterals;
 
-QStringList BuildQFAO()
+QStringList BuildQFAO(JobsPart jobs)
 {
     QStringList lines{u"set dateformat dmy"_s};
     lines << ObjectSearchBatch::DeclarationLines(ObjectBatchVariant::AllDatabases);
-    lines << u"insert ##db_search_res (db, crdate, type, name, tablename, rows, content, Description)"_s;
+    QStringList names;
+    for (const ResultStore::Column &column : ResultStore::Columns())
+        names << column.name;
+    lines << u"insert #db_search_res ("_s + names.join(u", "_s) + u")"_s;
     // The branches' values have no bound (a job's command, a long table name); under ANSI_WARNINGS
     // one value longer than its column fails the insert and with it the whole search, so each is
     // cut to its column's width (an explicit conversion cuts without an error). Cut as Unicode:
@@ -23,7 +26,7 @@ QStringList BuildQFAO()
     }
     lines << u"select "_s + values.join(u", "_s);
     lines << u"from ("_s;
-    lines << ObjectSearchBatch::BranchLines(ObjectBatchVariant::AllDatabases);
+    lines << ObjectSearchBatch::BranchLines(ObjectBatchVariant::AllDatabases, jobs);
     lines << u") r"_s;
     return lines;
 }

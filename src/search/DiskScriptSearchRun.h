@@ -11,7 +11,7 @@ namespace search {
 
 // The script search as one step of a search command: lists the scripts below the folder, makes
 // sure the result table exists (an existing one keeps its rows), searches the files and inserts
-// one row per hit into ##db_search_res. Returns the number of rows inserted; inserted, when
+// one row per hit into #db_search_res. Returns the number of rows inserted; inserted, when
 // given, receives the hits before they are inserted (with the files' paths as the file system
 // has them).
 //

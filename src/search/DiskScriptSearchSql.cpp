@@ -1,6 +1,7 @@
 #include "search/DiskScriptSearchSql.h"
 
 #include "app/Translation.h"
+#include "search/ResultStore.h"
 
 namespace search {
 
@@ -24,19 +25,15 @@ QString labelOf(const QString &fragment, const QString &prefix, const QString &s
 
 QStringList DiskResultTableLines()
 {
+    // The file rows join those of an all-databases search when one ran before; alone, the table
+    // is made here. The rows' dates are written as yyyymmdd (style 112), so no date format is
+    // set: a SET DATEFORMAT in a batch of its own would stay on the user's connection.
+    QStringList definitions;
+    for (const ResultStore::Column &column : ResultStore::Columns())
+        definitions << column.name + u' ' + column.type;
     return {
-        u"set dateformat dmy;"_s,
-        u"IF OBJECT_ID('tempdb.dbo.##db_search_res', 'U') IS  NULL"_s,
-        u"CREATE TABLE ##db_search_res(   "_s,
-        u"[db] [nvarchar](258) NULL,"_s,
-        u"[crdate] [datetime] NULL, "_s,
-        u"[type] [nvarchar](40) NULL, "_s,
-        u"[name] [nvarchar](4000) NULL,  "_s,
-        u"[tablename] [nvarchar](128) NULL,"_s,
-        u"[rows] int null, "_s,
-        u"[content] [nvarchar](4000) NULL, "_s,
-        u"[Description] [nvarchar](4000) NULL, "_s,
-        u") ON [PRIMARY]; "_s,
+        u"if object_id('tempdb..#db_search_res') is null"_s,
+        u"create table #db_search_res ("_s + definitions.join(u", "_s) + u")"_s,
     };
 }
 

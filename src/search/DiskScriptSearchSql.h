@@ -8,8 +8,8 @@ namespace search {
 // The SQL of the script search.
 
 // Creates the result table when it does not exist yet; an existing one keeps its rows (the
-// all-databases search fills it before the files are searched). Also sets "dateformat dmy" on the
-// connection.
+// all-databases search fills it before the files are searched). The connection's settings are
+// left as they were.
 QStringList DiskResultTableLines();
 
 // The texts of the database and type columns of a file row, in the interface language. They

@@ -142,8 +142,8 @@ QStringList PostgresFilterColumns(PostgresPart part, int scope)
 
 QStringList LinkedPostgresServersQuery()
 {
-    QStringList lines = connection::LinkedMySqlServersQuery(QString()).mid(0, 6);
-    lines << u"where SRV_NAME like 'Postgre%'"_s << QString() << u"drop table #ls"_s;
+    QStringList lines = connection::LinkedServerTableLines();
+    lines << u"select distinct SRV_NAME from #ls"_s << u"where SRV_NAME like 'Postgre%'"_s << QString() << u"drop table #ls"_s;
     return lines;
 }
 

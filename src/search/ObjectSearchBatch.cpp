@@ -20,10 +20,14 @@ bool allDatabases(ObjectBatchVariant variant)
     return variant == ObjectBatchVariant::AllDatabases;
 }
 
-// The dates the batch admits: created within [@df, @dt + 1 day]; no date counts as @dt.
+// The dates the batch admits: created within [@df, @dt + 1 day]; no date counts as @dt. The last
+// day datetime holds has no day after it (dateadd would overflow and fail the search), so there
+// the bound is that day's last moment.
 QString dateFilter(const QString &column)
 {
-    return u"isnull("_s + column + u", @dt) between @df and dateadd(day, 1, @dt)"_s;
+    return u"isnull("_s + column +
+           u", @dt) between @df and case when @dt < '99991231' then dateadd(day, 1, @dt)"_s
+           u" else '9999-12-31T23:59:59.997' end"_s;
 }
 
 // A time of day stored as the number hhmmss, written hh:mm:ss.
@@ -165,6 +169,8 @@ QStringList ObjectsBranch(ObjectBatchVariant variant)
         lines << u"  else '' end main_text,"_s;
     }
     lines << descriptionLines();
+    lines.last() += u","_s;
+    lines << u"  schema_name(so.uid) sch"_s;
     lines << u"from syscomments sc right join sysobjects so on sc.id = so.id"_s;
     lines << u"  left join sysobjects tr on so.parent_obj = tr.id"_s;
     lines << u"  left join sysindexes itbl on so.id = itbl.id"_s;
@@ -189,8 +195,8 @@ QStringList ObjectsBranch(ObjectBatchVariant variant)
     }
     lines << kindFilter();
     lines << u"  and "_s + dateFilter(u"so.crdate"_s);
-    lines << (all ? u"group by so.xtype, so.crdate, so.name, so.id, tr.name, sc.text"_s
-                  : u"group by so.xtype, so.crdate, so.name, so.id, tr.name"_s);
+    lines << (all ? u"group by so.xtype, so.crdate, so.name, so.id, so.uid, tr.name, sc.text"_s
+                  : u"group by so.xtype, so.crdate, so.name, so.id, so.uid, tr.name"_s);
     return lines;
 }
 
@@ -222,7 +228,7 @@ QStringList ColumnsBranch()
                          u", COLUMN_NAME, TABLE_NAME, null,"_s};
     lines << ColumnMainTextLines();
     lines.last() += u","_s;
-    lines << u"  "_s + ColumnTypeText();
+    lines << u"  "_s + ColumnTypeText() + u", TABLE_SCHEMA"_s;
     lines << u"from INFORMATION_SCHEMA.COLUMNS"_s;
     lines << u"where COLUMN_NAME like @fstr and @wf <> 2 and (@all = 1 or @fld = 1)"_s;
     return lines;
@@ -253,7 +259,7 @@ QStringList LoginsBranch(ObjectBatchVariant variant)
         lines
             << u"  + (select f.Rolename + ', ' from #f f where IS_ROLEMEMBER(f.Rolename, sp.name) = 1 for xml path('')),"_s;
     }
-    lines << u"  null"_s;
+    lines << u"  null, null"_s;
     lines << u"from master.sys.server_principals sp"_s;
     lines
         << u"where sp.name like @fstr and @wf <> 2 and sp.type_desc = 'SQL_LOGIN' and sp.default_database_name = @db"_s;
@@ -295,7 +301,7 @@ QStringList IndexesBranch()
             piece(
                 L(u"Общее количество вставленных, удаленных или обновленных строк, начиная с момента последнего обновления статистики для таблицы: "_s) +
                 u" + convert(varchar(12), i.rowmodctr)"_s),
-        u"  , convert(nvarchar(200), isnull("_s + L(u"Поля: "_s) + u" + "_s + keys + u", ''))"_s,
+        u"  , convert(nvarchar(200), isnull("_s + L(u"Поля: "_s) + u" + "_s + keys + u", '')), schema_name(o.uid)"_s,
         u"from sysobjects o join sysindexes i on o.id = i.id"_s,
         u"where o.xtype = 'U' and i.indid > 0 and i.indid < 255 and INDEXPROPERTY(i.id, i.name, 'isStatistics') = 0"_s,
         u"  and i.name like @fstr and @wf <> 2 and (@all = 1 or @idx = 1)"_s,
@@ -400,7 +406,7 @@ QStringList JobsBranch(ObjectBatchVariant variant)
         u"  + "_s + L(u"Подсистема: "_s) + u" + isnull([sJSTP].[subsystem], '')"_s + separator,
         u"  + "_s + L(u"Команды:"_s) + separator + u" + isnull([sJSTP].[command], '')"_s + separator,
         u"  + "_s + L(u"Сообщение: "_s) + u" + isnull([h].[message], ''),"_s,
-        u"  [sJOB].[description]"_s,
+        u"  [sJOB].[description], null"_s,
         u"from [msdb].[dbo].[sysjobs] as [sJOB]"_s,
         u"  left join [msdb].[sys].[servers] as [sSVR] on [sJOB].[originating_server_id] = [sSVR].[server_id]"_s,
         u"  left join [msdb].[dbo].[syscategories] as [sCAT] on [sJOB].[category_id] = [sCAT].[category_id]"_s,
@@ -421,24 +427,28 @@ QStringList JobsBranch(ObjectBatchVariant variant)
     return lines;
 }
 
-QStringList BranchLines(ObjectBatchVariant variant)
+QStringList BranchLines(ObjectBatchVariant variant, JobsPart jobs)
 {
     QStringList lines = ObjectsBranch(variant);
     lines << u"union"_s << ColumnsBranch();
     lines << u"union"_s << LoginsBranch(variant);
     lines << u"union"_s << IndexesBranch();
-    lines << u"union"_s << JobsBranch(variant);
+    // The server checks the rights on every table of a statement, also of a branch that its
+    // flags switch off: with the msdb job tables in the union a login without rights there would
+    // get an error instead of its objects.
+    if (jobs == JobsPart::Searched)
+        lines << u"union"_s << JobsBranch(variant);
     return lines;
 }
 
 } // namespace ObjectSearchBatch
 
-QStringList BuildQFO()
+QStringList BuildQFO(JobsPart jobs)
 {
     QStringList lines{u"set dateformat dmy"_s};
     lines << ObjectSearchBatch::DeclarationLines(ObjectBatchVariant::SingleDatabase);
     lines << ObjectSearchBatch::RoleTableLines();
-    lines << ObjectSearchBatch::BranchLines(ObjectBatchVariant::SingleDatabase);
+    lines << ObjectSearchBatch::BranchLines(ObjectBatchVariant::SingleDatabase, jobs);
     return lines;
 }
 

@@ -10,8 +10,12 @@ namespace search {
 // result table; the pieces below take the variant so that both batches share one text.
 enum class ObjectBatchVariant {
     SingleDatabase, // BuildQFO: rows returned to the client
-    AllDatabases,   // BuildQFAO: rows inserted into ##db_search_res
+    AllDatabases,   // BuildQFAO: rows inserted into #db_search_res
 };
+
+// Whether the batch reads the Agent jobs of msdb: only when the search asks for them and the
+// login may read the job tables (JobsPartFor).
+enum class JobsPart { Searched, LeftOut };
 
 namespace ObjectSearchBatch {
 
@@ -19,8 +23,9 @@ namespace ObjectSearchBatch {
 QStringList DeclarationLines(ObjectBatchVariant variant);
 // The local table #f of the searched database's roles, read by the logins branch.
 QStringList RoleTableLines();
-// The five branches (objects, columns, logins, indexes, jobs) joined by "union".
-QStringList BranchLines(ObjectBatchVariant variant);
+// The branches (objects, columns, logins, indexes and, when searched, jobs) joined by "union".
+// Every branch ends with the column sch, the schema of its object where it has one.
+QStringList BranchLines(ObjectBatchVariant variant, JobsPart jobs);
 
 QStringList ObjectsBranch(ObjectBatchVariant variant);
 QStringList ColumnsBranch();
@@ -38,6 +43,7 @@ QString ColumnTypeText();
 
 // The whole batch of the search in the selected database, labels in the current interface
 // language. Built anew for every search. Its parameters: fstr, db, wf, all, the kind flags, df, dt.
-QStringList BuildQFO();
+// The "set dateformat" runs inside the parameterised request and ends with it.
+QStringList BuildQFO(JobsPart jobs);
 
 } // namespace search

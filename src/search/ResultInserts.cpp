@@ -13,11 +13,18 @@ constexpr int maxRowsPerStatement = 1000;
 constexpr int maxParametersPerStatement = 2000;
 
 const QString insertLine =
-    u"insert ##db_search_res (db, crdate, type, name, tablename, rows, content, Description) values"_s;
+    u"insert #db_search_res (db, crdate, type, name, tablename, rows, content, Description, sch) values"_s;
 
 qsizetype widthOf(const QString &column)
 {
     return ResultStore::ColumnNamed(column).width;
+}
+
+// The days a datetime column holds. A file stamped earlier (a zeroed or foreign time stamp) gets
+// no date rather than failing the insert of its statement's thousand rows.
+bool inDateTimeRange(const QDate &date)
+{
+    return date.isValid() && date >= QDate(1753, 1, 1) && date <= QDate(9999, 12, 31);
 }
 
 QString literalOrNull(const QString &value, qsizetype width)
@@ -60,9 +67,9 @@ QList<ResultInsertStatement> BuildResultInserts(const QList<ResultTableRow> &row
         if (current.rowCount == 0)
             current.lines << insertLine;
 
-        const QString crdate = row.crdate.isValid() ? u"convert(datetime, '"_s +
-                                                          row.crdate.toString(u"yyyyMMdd"_s) + u"', 112)"_s
-                                                    : u"null"_s;
+        const QString crdate = inDateTimeRange(row.crdate) ? u"convert(datetime, '"_s +
+                                                                 row.crdate.toString(u"yyyyMMdd"_s) + u"', 112)"_s
+                                                           : u"null"_s;
         const QString rowsValue =
             row.rows.isValid() && !row.rows.isNull() ? QString::number(row.rows.toLongLong()) : u"null"_s;
         // One after the other: the parameters must be listed in the order they appear.
@@ -73,7 +80,7 @@ QList<ResultInsertStatement> BuildResultInserts(const QList<ResultTableRow> &row
         const QString line = u"("_s + literalOrNull(row.db, widthOf(u"db"_s)) + u", "_s + crdate + u", "_s +
                              literalOrNull(row.type, widthOf(u"type"_s)) + u", "_s + name + u", "_s +
                              tablename + u", "_s + rowsValue + u", "_s + content + u", "_s + description +
-                             u"),"_s;
+                             u", "_s + literalOrNull(row.schema, widthOf(u"sch"_s)) + u"),"_s;
         current.lines << line;
         current.parameters << parameters;
         ++current.rowCount;

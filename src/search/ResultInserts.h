@@ -10,7 +10,7 @@
 
 namespace search {
 
-// Rows for ##db_search_res sent as multi-row inserts: many rows per round trip instead of one
+// Rows for #db_search_res sent as multi-row inserts: many rows per round trip instead of one
 // statement per row. Every value that comes from outside (file names, descriptions) is a
 // parameter; the fixed texts of the search go in as quoted literals.
 //
@@ -42,6 +42,7 @@ struct ResultTableRow
     QVariant rows;
     QString content;
     QString description;
+    QString schema;
 };
 
 // The statements that insert the rows in their order. Values longer than a column of the table

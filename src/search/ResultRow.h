@@ -16,6 +16,10 @@ inline const QString parentTable = QStringLiteral("parent_table");
 inline const QString rows = QStringLiteral("rows");
 inline const QString mainText = QStringLiteral("main_text");
 inline const QString description = QStringLiteral("Description");
+// The schema of the row's object (or of the table of a column or index) where the search knows
+// it; commands on the row name the object as [schema].[name]. The grid does not show it, and
+// rows of linked servers and files have none.
+inline const QString schema = QStringLiteral("sch");
 } // namespace ResultColumn
 
 inline QStringList ResultRowColumns()

@@ -15,9 +15,10 @@ const QList<Column> &Columns()
         {u"type"_s, u"nvarchar(40)"_s, ResultColumn::xt, 40},
         {u"name"_s, u"nvarchar(4000)"_s, ResultColumn::xn, 4000},
         {u"tablename"_s, u"nvarchar(128)"_s, ResultColumn::parentTable, 128},
-        {u"rows"_s, u"int"_s, ResultColumn::rows, 0},
+        {u"rows"_s, u"bigint"_s, ResultColumn::rows, 0},
         {u"content"_s, u"nvarchar(4000)"_s, ResultColumn::mainText, 4000},
         {u"Description"_s, u"varchar(4000)"_s, ResultColumn::description, 4000},
+        {u"sch"_s, u"nvarchar(128)"_s, ResultColumn::schema, 128},
     };
     return columns;
 }
@@ -36,14 +37,12 @@ QStringList CreateTableLines()
     QStringList definitions;
     for (const Column &column : Columns())
         definitions << column.name + u' ' + column.type;
-    // The design breaks the statement before its last column.
+    // The statement is broken before its last column.
     const QString last = definitions.takeLast();
     return {
-        u"if object_id('tempdb..##db_search_res')is not null drop table tempdb..##db_search_res"_s,
-        u"create table tempdb..##db_search_res ("_s + definitions.join(u", "_s),
+        u"if object_id('tempdb..#db_search_res') is not null drop table #db_search_res"_s,
+        u"create table #db_search_res ("_s + definitions.join(u", "_s),
         u","_s + last + u")"_s,
-        QString(),
-        u"delete from tempdb..##db_search_res"_s,
     };
 }
 
@@ -51,8 +50,8 @@ QStringList ReadRowsLines()
 {
     return {
         u"select db, convert(varchar,crdate,104) crdate, type xt, name xn, tablename parent_table, "
-        "rows,content main_text, Description from"_s,
-        u"##db_search_res"_s,
+        "rows,content main_text, Description, sch from"_s,
+        u"#db_search_res"_s,
     };
 }
 

@@ -10,12 +10,14 @@ class Query;
 
 namespace search {
 
-// The server-side result table ##db_search_res: a global temporary table in which the searches
-// made of several queries (all databases, table contents, files on disk) collect their rows.
-// It is visible to every connection to the server, so each search recreates or empties it first.
+// The server-side result table #db_search_res, in which the searches made of several queries
+// (all databases, table contents, files on disk) collect their rows. It is the session's own
+// temporary table: two people, or two CI jobs, searching one server never see or touch each
+// other's rows. It must be created by a batch sent without parameters: one created inside
+// sp_executesql (every parameterised request) is dropped when that request ends.
 namespace ResultStore {
 
-inline constexpr char16_t TableName[] = u"##db_search_res";
+inline constexpr char16_t TableName[] = u"#db_search_res";
 
 // A column of the table: its name, its SQL type, the result-row column it feeds, and for text
 // columns the number of characters it holds (0 for the others). The login sets ANSI_WARNINGS on,
@@ -34,7 +36,7 @@ const QList<Column> &Columns();
 // The column of that name (empty name when there is none).
 Column ColumnNamed(const QString &name);
 
-// QCreateRes: drops and recreates the table, empty.
+// QCreateRes: drops the table left by an earlier (perhaps cancelled) search and creates it empty.
 QStringList CreateTableLines();
 
 // QRes: reads the table back as result rows (crdate as text dd.mm.yyyy).

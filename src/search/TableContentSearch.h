@@ -17,16 +17,18 @@ class Query;
 namespace search {
 
 // The search in table data: every character column (char, varchar, nchar, nvarchar) of the user
-// tables whose name matches a mask is listed into ##db_search_res by one batch (QCollectFields),
+// tables whose name matches a mask is listed into #db_search_res by one batch (QCollectFields),
 // then each column is queried on its own (QFindInTable) for the values like the pattern. The
 // columns with hits are kept, with their values, on the client; the others are dropped.
 
-// One column listed by the collecting batch: db is the bracketed database name, shown as data.
+// One column listed by the collecting batch: db is the bracketed database name, shown as data;
+// the table is queried as [schema].[table].
 struct ContentColumn
 {
     QString db;
     QString table;
     QString column;
+    QString schema;
 };
 
 struct ColumnOutcome
@@ -49,15 +51,16 @@ struct TableContentRequest
 // content column: a common text would otherwise overflow the write-back.
 inline constexpr int ContentValuesWidth = 4000;
 
-// The collecting batch: recreates ##db_search_res, inserts one row per candidate column (type
-// "Поле таблицы", translated) and returns the rows. Parameters: db (the bracketed name, stored as
-// data), mask.
+// The collecting batch, run on the recreated #db_search_res (ResultStore::Recreate, sent on its
+// own: a table created inside this parameterised request would end with it): inserts one row
+// per candidate column of the tables of every schema (type "Поле таблицы", translated, and the
+// table's schema) and returns the rows. Parameters: db (the bracketed name, stored as data), mask.
 QStringList QCollectFields();
 
 // The query for one column: one row, one column d, the values like :pattern, each followed by
 // ", ", joined by the blank of "data()". At most 4001 values are joined and the list is cut to
 // 4002 characters, so that after the trailing separator is dropped at most 4000 remain.
-QStringList QFindInTable(const QString &table, const QString &column);
+QStringList QFindInTable(const QString &schema, const QString &table, const QString &column);
 
 // The hit text of a column from the d its query returned: null when d is null or blank,
 // otherwise d without its trailing ", ", at most ContentValuesWidth characters.
@@ -77,11 +80,11 @@ void SearchContentColumns(
 // The line of the content pane that tells one column's outcome.
 QString ColumnOutcomeLine(const ColumnOutcome &outcome);
 
-// The columns with hits as result rows (db, crdate, xt, xn, parent_table, main_text), the shape
-// the collecting batch returns, for the grid.
+// The columns with hits as result rows (db, crdate, xt, xn, parent_table, main_text, sch), the
+// shape the collecting batch returns, for the grid.
 db::ResultSet TableContentRows(const QList<ColumnOutcome> &hits);
 
-// Sets ##db_search_res to the columns with hits: a delete, then multi-row inserts.
+// Sets #db_search_res to the columns with hits: a delete, then multi-row inserts.
 void WriteTableContentHits(db::Query &query, const QList<ColumnOutcome> &hits);
 
 } // namespace search

@@ -7,7 +7,8 @@ namespace view {
 QStringList ObjectSourceQueryLines()
 {
     return {QStringLiteral("select  sc.text from syscomments sc right join sysobjects so on sc.id = so.id "
-                           "where  so.name = :nm order by so.id, sc.number, sc.colid")};
+                           "where  so.name = :nm and so.uid = coalesce(schema_id(:sch), so.uid) "
+                           "order by so.id, sc.number, sc.colid")};
 }
 
 QString JoinSourceChunks(const db::ResultSet &chunks)

@@ -17,6 +17,7 @@ struct ResultRowValues
     QString parentTable;
     QVariant mainText; // invalid = NULL
     QString description;
+    QString schema; // of the row's object, or of the table of a column; empty when not known
 };
 
 struct RowClickInput

@@ -8,17 +8,17 @@ namespace view {
 
 using namespace Qt::StringLiterals;
 
-QStringList Top100ValuesSql(const QString &column, const QString &table)
+QStringList Top100ValuesSql(const QString &column, const QString &schema, const QString &table)
 {
     const QString name = db::sqlIdentifier(column);
     return {u"Select top 100 "_s + name + u", count(*) "_s +
             db::sqlIdentifier(app::Translate(u"Количество записей"_s)) + u" from "_s +
-            db::sqlIdentifier(table) + u" group by "_s + name + u" order by 2 desc"_s};
+            db::sqlQualifiedName(schema, table) + u" group by "_s + name + u" order by 2 desc"_s};
 }
 
-QStringList FirstRowsSql(const QString &table)
+QStringList FirstRowsSql(const QString &schema, const QString &table)
 {
-    return {u"select top 100 * from "_s + db::sqlIdentifier(table)};
+    return {u"select top 100 * from "_s + db::sqlQualifiedName(schema, table)};
 }
 
 QString MySqlTableName(const QString &schemaTable)

@@ -23,7 +23,7 @@ namespace {
 
 const QString singleBatchMarker = u"set dateformat dmy"_s;
 const QString allBatchMarker =
-    u"insert ##db_search_res (db, crdate, type, name, tablename, rows, content, Description)"_s;
+    u"insert #db_search_res (db, crdate, type, name, tablename, rows, content, Description, sch)"_s;
 const QString readBackMarker = u"select db, convert(varchar,crdate,104)"_s;
 const QString databaseListMarker = u"FROM sys.databases"_s;
 
@@ -99,7 +99,7 @@ private Q_SLOTS:
         server = std::make_unique<ScriptedTdsServer>();
         server->setLogin(u"sa"_s, u"pw"_s);
         server->setDatabases({u"master"_s, u"Sales"_s, u"Stock"_s});
-        server->answer(u"drop table tempdb..##db_search_res"_s, TdsReply().rowCount(0));
+        server->answer(u"drop table #db_search_res"_s, TdsReply().rowCount(0));
         server->answer(allBatchMarker, TdsReply().rowCount(1));
     }
 
@@ -183,16 +183,27 @@ private Q_SLOTS:
             QCOMPARE(requestsContaining(readBackMarker).size(), 1);
     }
 
+    // A day before 1753 cannot travel as datetime (the server refuses the request): it selects
+    // what 1 January 1753 selects, and goes as that day.
+    void datesBoundTheSearch_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QDate>("sentFrom");
+        QTest::newRow("plain") << u"2021-02-03"_s << QDate(2021, 2, 3);
+        QTest::newRow("before datetime") << u"1700-01-01"_s << QDate(1753, 1, 1);
+    }
+
     void datesBoundTheSearch()
     {
+        QFETCH(QString, from);
+        QFETCH(QDate, sentFrom);
         server->answer(singleBatchMarker, TdsReply().resultSet(resultTableColumns(), {}));
         run(serverArguments(
-            {u"--database"_s, u"Sales"_s, u"--from"_s, u"2021-02-03"_s, u"--to"_s, u"2025-06-07"_s, u"x"_s}));
+            {u"--database"_s, u"Sales"_s, u"--from"_s, from, u"--to"_s, u"2025-06-07"_s, u"x"_s}));
         const TdsRequest request = requestsContaining(singleBatchMarker).value(0);
         const qsizetype count = request.parameters.size();
         QVERIFY(count >= 2);
-        QCOMPARE(request.parameters.at(count - 2).value.toDateTime(),
-                 QDateTime(QDate(2021, 2, 3), QTime(0, 0)));
+        QCOMPARE(request.parameters.at(count - 2).value.toDateTime(), QDateTime(sentFrom, QTime(0, 0)));
         QCOMPARE(request.parameters.at(count - 1).value.toDateTime(),
                  QDateTime(QDate(2025, 6, 7), QTime(0, 0)));
     }

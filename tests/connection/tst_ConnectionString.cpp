@@ -169,12 +169,30 @@ private slots:
     void linkedServerQueryExcludesTheSettingAsALiteral()
     {
         const QStringList plain = connection::LinkedMySqlServersQuery(QString());
-        QCOMPARE(plain.size(), 8);
-        QCOMPARE(plain.at(6), QStringLiteral("where SRV_PRODUCT = 'MySQL'"));
+        QCOMPARE(plain.size(), 9);
+        QCOMPARE(plain.at(7), QStringLiteral("where SRV_PRODUCT = 'MySQL'"));
         QCOMPARE(plain.last(), QStringLiteral("drop table #ls"));
         const QStringList excluded = connection::LinkedMySqlServersQuery(QStringLiteral("O'Brien"));
-        QCOMPARE(excluded.size(), 9);
-        QCOMPARE(excluded.at(7), QStringLiteral("and SRV_NAME<>'O''Brien'"));
+        QCOMPARE(excluded.size(), 10);
+        QCOMPARE(excluded.at(8), QStringLiteral("and SRV_NAME<>'O''Brien'"));
+    }
+
+    // The table takes whatever sp_linkedservers returns (its own column types): a data source
+    // of thousands of characters, Unicode names, NULL catalogs. A narrower column would fail the
+    // insert ("String or binary data would be truncated") and with it the start-up. A table
+    // left by a cancelled batch is dropped first.
+    void linkedServerTableTakesTheProcedureTypes()
+    {
+        const QStringList lines = connection::LinkedServerTableLines();
+        QCOMPARE(lines.first(), QStringLiteral("if object_id('tempdb..#ls') is not null drop table #ls"));
+        const QString create = lines.at(1);
+        for (const char *column :
+             {"SRV_NAME nvarchar(128)", "SRV_PROVIDERNAME nvarchar(128)", "SRV_PRODUCT nvarchar(128)",
+              "SRV_DATASOURCE nvarchar(4000)", "SRV_PROVIDERSTRING nvarchar(4000)", "SRV_LOCATION nvarchar(4000)",
+              "SRV_CAT nvarchar(128)"})
+            QVERIFY2(create.contains(QLatin1String(column)), column);
+        QVERIFY(!create.contains(QStringLiteral(" varchar")));
+        QCOMPARE(connection::LinkedMySqlServersQuery(QString()).mid(0, lines.size()), lines);
     }
 
     // #ls lives in tempdb, under the server's collation: on a case-sensitive server every column
@@ -182,15 +200,15 @@ private slots:
     void linkedServerColumnsReadAsCreated()
     {
         const QStringList lines = connection::LinkedMySqlServersQuery(QStringLiteral("x"));
-        const QRegularExpression definition(QStringLiteral(R"([(,]\s*(\w+) varchar)"));
+        const QRegularExpression definition(QStringLiteral(R"([(,]\s*(\w+) nvarchar)"));
         QStringList created;
-        for (auto it = definition.globalMatch(lines.first()); it.hasNext();)
+        for (auto it = definition.globalMatch(lines.at(1)); it.hasNext();)
             created << it.next().captured(1);
         QCOMPARE(created.size(), 7);
         const QRegularExpression column(QStringLiteral(R"(\bsrv_\w+)"),
                                         QRegularExpression::CaseInsensitiveOption);
         int read = 0;
-        for (const QString &line : lines.mid(1)) {
+        for (const QString &line : lines.mid(2)) {
             for (auto it = column.globalMatch(line); it.hasNext(); ++read) {
                 const QString name = it.next().captured();
                 QVERIFY2(created.contains(name), qPrintable(name));

@@ -37,7 +37,7 @@ class TestAllDatabasesBatch : public QObject
 private Q_SLOTS:
     void declarationsInTheirOwnOrderAndNoRoleTable()
     {
-        const QStringList batch = BuildQFAO();
+        const QStringList batch = BuildQFAO(search::JobsPart::Searched);
         QCOMPARE(batch.first(), QStringLiteral("set dateformat dmy"));
         QStringList declared;
         const QRegularExpression declaration(QStringLiteral(R"(^declare @(\w+) .* = :(\w+)$)"));
@@ -55,7 +55,7 @@ private Q_SLOTS:
         QCOMPARE(
             batch.at(declared.size() + 1),
             QStringLiteral(
-                "insert ##db_search_res (db, crdate, type, name, tablename, rows, content, Description)"));
+                "insert #db_search_res (db, crdate, type, name, tablename, rows, content, Description, sch)"));
         QVERIFY(!batch.join(QLatin1Char('\n')).contains(QStringLiteral("#f")));
         QCOMPARE(batch.at(declared.size() + 3), QStringLiteral("from ("));
         QVERIFY(batch.at(declared.size() + 4).startsWith(QStringLiteral("select distinct @db db,")));
@@ -65,14 +65,14 @@ private Q_SLOTS:
     void objectsBranch()
     {
         const QStringList objects =
-            section(BuildQFAO(), QStringLiteral("select distinct"), QStringLiteral("union"));
+            section(BuildQFAO(search::JobsPart::Searched), QStringLiteral("select distinct"), QStringLiteral("union"));
         const QString text = objects.join(QLatin1Char('\n'));
         QVERIFY(objects.contains(QStringLiteral("  so.crdate crdate,")));
         QVERIFY(!text.contains(QStringLiteral("convert(varchar, so.crdate, 104)")));
         QVERIFY(text.contains(QStringLiteral("convert(nvarchar(4000), case when so.xtype = 'U' then")));
         QVERIFY(text.contains(QStringLiteral("else sc.text end) main_text,")));
         QVERIFY(objects.contains(
-            QStringLiteral("group by so.xtype, so.crdate, so.name, so.id, tr.name, sc.text")));
+            QStringLiteral("group by so.xtype, so.crdate, so.name, so.id, so.uid, tr.name, sc.text")));
         QVERIFY(text.contains(
             QStringLiteral("isnull(' ' + N'Точность:' + convert(varchar(4), c.NUMERIC_PRECISION), '')")));
         QVERIFY(text.contains(QStringLiteral(
@@ -85,7 +85,7 @@ private Q_SLOTS:
     void oneRowPerObjectFoundByItsText()
     {
         const QStringList objects =
-            section(BuildQFAO(), QStringLiteral("select distinct"), QStringLiteral("union"));
+            section(BuildQFAO(search::JobsPart::Searched), QStringLiteral("select distinct"), QStringLiteral("union"));
         const QString filter =
             section(objects, QStringLiteral("where "), QStringLiteral("  and (@all")).join(u'\n');
         const QString chunk =
@@ -135,8 +135,8 @@ private Q_SLOTS:
         }
         QVERIFY(widths.contains(column));
 
-        const QStringList batch = BuildQFAO();
-        const qsizetype insert = indexOfLineStarting(batch, QStringLiteral("insert ##db_search_res ("));
+        const QStringList batch = BuildQFAO(search::JobsPart::Searched);
+        const qsizetype insert = indexOfLineStarting(batch, QStringLiteral("insert #db_search_res ("));
         const QStringList columns = batch.at(insert).section(u'(', 1).chopped(1).split(QStringLiteral(", "));
         QVERIFY(batch.at(insert + 1).startsWith(QStringLiteral("select ")));
         // The select list, split at the commas outside parentheses.
@@ -162,7 +162,7 @@ private Q_SLOTS:
 
     void loginsAndJobs()
     {
-        const QStringList batch = BuildQFAO();
+        const QStringList batch = BuildQFAO(search::JobsPart::Searched);
         const QString logins =
             section(batch, QStringLiteral("select @db, sp.create_date,"), QStringLiteral("union"))
                 .join(QLatin1Char('\n'));
@@ -175,8 +175,8 @@ private Q_SLOTS:
 
     void everythingElseAsInTheObjectSearch()
     {
-        const QStringList single = BuildQFO();
-        const QStringList all = BuildQFAO();
+        const QStringList single = BuildQFO(search::JobsPart::Searched);
+        const QStringList all = BuildQFAO(search::JobsPart::Searched);
         // Columns and indexes branches: unchanged.
         QCOMPARE(section(all, QStringLiteral("select TABLE_CATALOG"), QStringLiteral("union")),
                  section(single, QStringLiteral("select TABLE_CATALOG"), QStringLiteral("union")));
@@ -190,7 +190,7 @@ private Q_SLOTS:
     void labelsFollowTheLanguage()
     {
         app::translationDictionary().insert(QStringLiteral("Процедура"), QStringLiteral("Procedure"));
-        QVERIFY(BuildQFAO().join(QLatin1Char('\n')).contains(QStringLiteral("when 'P' then N'Procedure'")));
+        QVERIFY(BuildQFAO(search::JobsPart::Searched).join(QLatin1Char('\n')).contains(QStringLiteral("when 'P' then N'Procedure'")));
         app::translationDictionary().clear();
     }
 };

@@ -14,7 +14,7 @@ using namespace testsupport;
 namespace {
 
 const QString batchMarker =
-    QStringLiteral("insert ##db_search_res (db, crdate, type, name, tablename, rows, content, Description)");
+    QStringLiteral("insert #db_search_res (db, crdate, type, name, tablename, rows, content, Description, sch)");
 
 void bindPattern(db::Query &query, const QString &database)
 {
@@ -65,7 +65,7 @@ private Q_SLOTS:
         QList<std::pair<int, int>> steps;
         const QStringList searched = SearchAllDatabases(
             connection, query, {QStringLiteral("Alpha"), QStringLiteral("Offline"), QStringLiteral("Gamma")},
-            bindPattern, [&](int position, int count) {
+            JobsPart::Searched, bindPattern, [&](int position, int count) {
                 steps.append({position, count});
             });
 
@@ -75,15 +75,20 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent[0].database, QStringLiteral("Alpha"));
         QCOMPARE(sent[1].database, QStringLiteral("Gamma"));
+        // The jobs are the server's: searched with the first database only.
+        QCOMPARE(sent[0].sql.count(QStringLiteral("\r\n")) + 1, BuildQFAO(JobsPart::Searched).size());
+        QCOMPARE(sent[1].sql.count(QStringLiteral("\r\n")) + 1, BuildQFAO(JobsPart::LeftOut).size());
+        QVERIFY(sent[0].sql.contains(QStringLiteral("[msdb].[dbo].[sysjobs]")));
+        QVERIFY(!sent[1].sql.contains(QStringLiteral("msdb")));
         for (const TdsRequest &request : sent) {
             QVERIFY(request.rpc);
-            QCOMPARE(request.sql.split(QStringLiteral("\r\n")).size(), BuildQFAO().size());
             // The pattern travels as a parameter, never inside the text.
             QVERIFY(!request.sql.contains(QStringLiteral("O'Brien")));
             QCOMPARE(parameter(request, 0).toString(), QStringLiteral("%O'Brien%"));
             QCOMPARE(parameter(request, 1).toString(), request.database);
         }
-        QCOMPARE(connection.currentDatabase(), QStringLiteral("Gamma"));
+        // What the user runs next runs in the database that was current before the search.
+        QCOMPARE(connection.currentDatabase(), QStringLiteral("master"));
     }
 
     void aServerErrorEndsTheSearch()
@@ -98,13 +103,15 @@ private Q_SLOTS:
         int steps = 0;
         try {
             SearchAllDatabases(connection, query, {QStringLiteral("Alpha"), QStringLiteral("Beta")},
-                               bindPattern, [&](int, int) { ++steps; });
+                               JobsPart::Searched, bindPattern, [&](int, int) { ++steps; });
             QFAIL("the error did not end the search");
         } catch (const db::DatabaseError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("sysjobs")), qPrintable(error.message()));
         }
         QCOMPARE(batches(server).size(), 1);
         QCOMPARE(steps, 0);
+        // The failed search switched back as well.
+        QCOMPARE(connection.currentDatabase(), QStringLiteral("master"));
     }
 
     // Only a database the server refuses to make current is passed over; a cancel that falls
@@ -119,19 +126,24 @@ private Q_SLOTS:
         connection.open();
         db::Query query(connection);
         QString thrown;
+        QString home;
         try {
-            SearchAllDatabases(connection, query,
-                               {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")},
-                               bindPattern, [&](int position, int) {
-                                   if (position == 1)
-                                       connection.cancel();
-                               });
+            SearchAllDatabases(
+                connection, query, {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")},
+                JobsPart::Searched, bindPattern,
+                [&](int position, int) {
+                    if (position == 1)
+                        connection.cancel();
+                },
+                &home);
         } catch (const db::DatabaseError &error) {
             thrown = error.className();
         }
         QCOMPARE(thrown, QStringLiteral("CancelledError"));
         QCOMPARE(batches(server).size(), 1);
+        // The cancelled request refuses the switch back; the caller is told where to go.
         QCOMPARE(connection.currentDatabase(), QStringLiteral("Alpha"));
+        QCOMPARE(home, QStringLiteral("master"));
     }
 
     void filesJoinOnlyForScriptedKinds_data()

@@ -91,7 +91,7 @@ const QHash<QString, QStringList> &ownObjects()
         QStringList resultTable;
         for (const search::ResultStore::Column &column : search::ResultStore::Columns())
             resultTable << column.name;
-        own.insert(QStringLiteral("##db_search_res"), resultTable);
+        own.insert(QStringLiteral("#db_search_res"), resultTable);
         return own;
     }();
     return objects;
@@ -303,8 +303,8 @@ private Q_SLOTS:
     void batchesSpellCatalogNamesAsTheServerDoes_data()
     {
         QTest::addColumn<QStringList>("batch");
-        QTest::newRow("selected database") << search::BuildQFO();
-        QTest::newRow("all databases") << search::BuildQFAO();
+        QTest::newRow("selected database") << search::BuildQFO(search::JobsPart::Searched);
+        QTest::newRow("all databases") << search::BuildQFAO(search::JobsPart::Searched);
         QTest::newRow("field list") << view::QFieldsSql();
         QTest::newRow("index list") << view::QIdxSql();
     }
@@ -346,7 +346,7 @@ private Q_SLOTS:
     // Catalog values are compared with their real text too: IS_NULLABLE holds "YES" or "NO".
     void nullabilityComparedWithItsRealValue()
     {
-        for (const QStringList &batch : {search::BuildQFO(), search::BuildQFAO()}) {
+        for (const QStringList &batch : {search::BuildQFO(search::JobsPart::Searched), search::BuildQFAO(search::JobsPart::Searched)}) {
             const QString text = batch.join(QLatin1Char('\n'));
             const QRegularExpression comparison(QStringLiteral(R"(IS_NULLABLE, '(\w+)'\) = '(\w+)')"),
                                                 QRegularExpression::CaseInsensitiveOption);

@@ -59,7 +59,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-// The rows of the script search reach ##db_search_res as multi-row inserts with the values as
+// The rows of the script search reach #db_search_res as multi-row inserts with the values as
 // parameters; checked as the server receives them.
 class TestDiskResultInserts : public QObject
 {
@@ -68,7 +68,7 @@ private Q_SLOTS:
     void rowsTravelAsParametersInBlocksOfAThousand()
     {
         ScriptedTdsServer server;
-        server.answer(QStringLiteral("insert ##db_search_res"), TdsReply().rowCount(1000));
+        server.answer(QStringLiteral("insert #db_search_res"), TdsReply().rowCount(1000));
         db::Connection connection(server.oledbConnectionString());
         connection.open();
 
@@ -80,7 +80,7 @@ private Q_SLOTS:
         ExecuteResultInserts(query, BuildResultInserts(rows));
 
         const QList<TdsRequest> inserts =
-            requestsContaining(server, QStringLiteral("insert ##db_search_res"));
+            requestsContaining(server, QStringLiteral("insert #db_search_res"));
         QCOMPARE(inserts.size(), 2);
         QVERIFY(inserts[0].rpc);
         QCOMPARE(inserts[0].sql.count(QStringLiteral("N'Диск'")), 1000);
@@ -96,12 +96,12 @@ private Q_SLOTS:
             qPrintable(inserts[0].parameters[0].declaredType));
         const QStringList lines = inserts[0].sql.split(QStringLiteral("\r\n"));
         QCOMPARE(lines[0],
-                 QStringLiteral("insert ##db_search_res (db, crdate, type, name, tablename, rows, content, "
-                                "Description) values"));
+                 QStringLiteral("insert #db_search_res (db, crdate, type, name, tablename, rows, content, "
+                                "Description, sch) values"));
         const QRegularExpression row(QStringLiteral(
-            R"(^\(N'Диск', convert\(datetime, '20240510', 112\), N'Файл', (@\w+), null, null, null, (N''|@\w+)\),?$)"));
+            R"(^\(N'Диск', convert\(datetime, '20240510', 112\), N'Файл', (@\w+), null, null, null, (N''|@\w+), null\),?$)"));
         QVERIFY2(row.match(lines[1]).hasMatch(), qPrintable(lines[1]));
-        QVERIFY2(lines[1].endsWith(QStringLiteral("N''),")), qPrintable(lines[1]));
+        QVERIFY2(lines[1].endsWith(QStringLiteral("N'', null),")), qPrintable(lines[1]));
         QVERIFY2(lines.last().endsWith(QLatin1Char(')')), qPrintable(lines.last()));
     }
 
@@ -124,7 +124,24 @@ private Q_SLOTS:
         QCOMPARE(statements[0].parameters[2].value.toString().size(), 4000);
         QCOMPARE(statements[0].lines[1],
                  QStringLiteral("(N'Диск', convert(datetime, '20240510', 112), N'Файл', "
-                                ":n0, :t0, null, :c0, :s0),"));
+                                ":n0, :t0, null, :c0, :s0, null),"));
+    }
+
+    // A file stamped before the first day a datetime holds (a zeroed or foreign time stamp)
+    // goes in without a date: a date the server cannot convert would fail the whole statement.
+    void datesOutsideTheDateTimeRangeGoInWithoutADate()
+    {
+        ResultTableRow early = fileRow(QStringLiteral("early.sql"), QString());
+        early.crdate = QDate(1601, 1, 1);
+        ResultTableRow first = fileRow(QStringLiteral("first.sql"), QString());
+        first.crdate = QDate(1753, 1, 1);
+        const QList<ResultInsertStatement> statements = BuildResultInserts({early, first});
+        QCOMPARE(statements.size(), 1);
+        QVERIFY2(statements[0].lines[1].startsWith(QStringLiteral("(N'Диск', null, N'Файл', ")),
+                 qPrintable(statements[0].lines[1]));
+        QVERIFY2(statements[0].lines[2].startsWith(
+                     QStringLiteral("(N'Диск', convert(datetime, '17530101', 112), N'Файл', ")),
+                 qPrintable(statements[0].lines[2]));
     }
 
     void fileRowsThroughTheServer()
@@ -137,8 +154,8 @@ private Q_SLOTS:
         writeFile(dir.filePath(QStringLiteral("none.sql")), "select 1\n");
 
         ScriptedTdsServer server;
-        server.answer(QStringLiteral("CREATE TABLE ##db_search_res"), TdsReply().rowCount(0));
-        server.answer(QStringLiteral("insert ##db_search_res"), TdsReply().rowCount(2));
+        server.answer(QStringLiteral("object_id('tempdb..#db_search_res') is null"), TdsReply().rowCount(0));
+        server.answer(QStringLiteral("insert #db_search_res"), TdsReply().rowCount(2));
         db::Connection connection(server.oledbConnectionString());
         connection.open();
 
@@ -146,12 +163,12 @@ private Q_SLOTS:
         QCOMPARE(RunDiskScriptSearch(connection, dir.path(), request), 2);
 
         const QList<TdsRequest> requests = server.requests();
-        const QList<TdsRequest> table = requestsContaining(server, QStringLiteral("##db_search_res("));
+        const QList<TdsRequest> table = requestsContaining(server, QStringLiteral("object_id('tempdb..#db_search_res') is null"));
         QCOMPARE(table.size(), 1);
         QCOMPARE(table[0].sql, DiskResultTableLines().join(QStringLiteral("\r\n")));
         QVERIFY(!table[0].rpc);
         const QList<TdsRequest> inserts =
-            requestsContaining(server, QStringLiteral("insert ##db_search_res"));
+            requestsContaining(server, QStringLiteral("insert #db_search_res"));
         QCOMPARE(inserts.size(), 1);
         QStringList values;
         for (const TdsParameter &parameter : inserts[0].parameters)
@@ -178,8 +195,8 @@ private Q_SLOTS:
         const qsizetype broken = files.indexOf(QFile::encodeName(dir.filePath(QStringLiteral("broken.sql"))));
 
         ScriptedTdsServer server;
-        server.answer(QStringLiteral("CREATE TABLE ##db_search_res"), TdsReply().rowCount(0));
-        server.answer(QStringLiteral("insert ##db_search_res"), TdsReply().rowCount(1));
+        server.answer(QStringLiteral("object_id('tempdb..#db_search_res') is null"), TdsReply().rowCount(0));
+        server.answer(QStringLiteral("insert #db_search_res"), TdsReply().rowCount(1));
         db::Connection connection(server.oledbConnectionString());
         connection.open();
         const DiskScriptSearchRequest request = requestFor(QStringLiteral("needle"));
@@ -190,7 +207,7 @@ private Q_SLOTS:
             QCOMPARE(error.path(), dir.filePath(QStringLiteral("broken.sql")));
         }
         const QList<TdsRequest> inserts =
-            requestsContaining(server, QStringLiteral("insert ##db_search_res"));
+            requestsContaining(server, QStringLiteral("insert #db_search_res"));
         QCOMPARE(inserts.size(), broken > 0 ? 1 : 0);
         if (broken > 0)
             QCOMPARE(inserts[0].parameters.size(), broken);
@@ -204,8 +221,8 @@ private Q_SLOTS:
         for (int i = 0; i < 200; ++i)
             writeFile(dir.filePath(QStringLiteral("f%1.sql").arg(i)), "needle\n");
         ScriptedTdsServer server;
-        server.answer(QStringLiteral("CREATE TABLE ##db_search_res"), TdsReply().rowCount(0));
-        server.answer(QStringLiteral("insert ##db_search_res"), TdsReply().rowCount(1));
+        server.answer(QStringLiteral("object_id('tempdb..#db_search_res') is null"), TdsReply().rowCount(0));
+        server.answer(QStringLiteral("insert #db_search_res"), TdsReply().rowCount(1));
         db::Connection connection(server.oledbConnectionString());
         connection.open();
         const DiskScriptSearchRequest request = requestFor(QStringLiteral("needle"));
@@ -217,7 +234,7 @@ private Q_SLOTS:
             thrown = error.className();
         }
         QCOMPARE(thrown, QStringLiteral("CancelledError"));
-        QVERIFY(requestsContaining(server, QStringLiteral("insert ##db_search_res")).isEmpty());
+        QVERIFY(requestsContaining(server, QStringLiteral("insert #db_search_res")).isEmpty());
     }
 
     void labelsComeFromTheTranslatedFragments()

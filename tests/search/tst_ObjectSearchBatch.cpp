@@ -8,6 +8,7 @@
 #include <QtTest>
 
 using search::ObjectBatchVariant;
+using search::JobsPart;
 namespace batch = search::ObjectSearchBatch;
 using namespace Qt::StringLiterals;
 
@@ -81,7 +82,7 @@ private Q_SLOTS:
         QStringList expected = QString::fromUtf8(reference.readAll()).split(QLatin1Char('\n'));
         if (expected.last().isEmpty())
             expected.removeLast();
-        const QStringList actual = search::BuildQFO();
+        const QStringList actual = search::BuildQFO(search::JobsPart::Searched);
         for (qsizetype i = 0; i < qMin(expected.size(), actual.size()); ++i)
             QCOMPARE(actual.at(i), expected.at(i));
         QCOMPARE(actual.size(), expected.size());
@@ -89,7 +90,7 @@ private Q_SLOTS:
 
     void batchDeclaresEveryParameterOnce()
     {
-        const QString text = search::BuildQFO().join(QLatin1Char('\n'));
+        const QString text = search::BuildQFO(search::JobsPart::Searched).join(QLatin1Char('\n'));
         const QStringList parameters = {
             QStringLiteral("fstr"), QStringLiteral("db"),    QStringLiteral("wf"),  QStringLiteral("all"),
             QStringLiteral("p"),    QStringLiteral("fn"),    QStringLiteral("ifn"), QStringLiteral("tf"),
@@ -98,7 +99,7 @@ private Q_SLOTS:
             QStringLiteral("sq"),   QStringLiteral("s"),     QStringLiteral("tr"),  QStringLiteral("u"),
             QStringLiteral("user"), QStringLiteral("login"), QStringLiteral("idx"), QStringLiteral("tt"),
             QStringLiteral("fld"),  QStringLiteral("job"),   QStringLiteral("df"),  QStringLiteral("dt")};
-        const QStringList lines = search::BuildQFO();
+        const QStringList lines = search::BuildQFO(search::JobsPart::Searched);
         QCOMPARE(lines.first(), QStringLiteral("set dateformat dmy"));
         for (qsizetype i = 0; i < parameters.size(); ++i) {
             const QString line = lines.at(i + 1);
@@ -134,7 +135,7 @@ private Q_SLOTS:
     void multiLinePatternsFindCrLfSources()
     {
         QFETCH(QString, source);
-        for (const QStringList &lines : {search::BuildQFO(), search::BuildQFAO()}) {
+        for (const QStringList &lines : {search::BuildQFO(search::JobsPart::Searched), search::BuildQFAO(search::JobsPart::Searched)}) {
             const QString text = lines.join(QLatin1Char('\n'));
             QVERIFY2(text.contains(searched(source) + u" like @fstr"_s), qPrintable(source));
             QVERIFY2(!text.contains(u"("_s + source + u" like @fstr"_s) &&
@@ -157,7 +158,7 @@ private Q_SLOTS:
     {
         loadLanguage("Процедура=Procedure\nдней=days\nТаблица=Ta'ble\nЗадача=Job\nПоле таблицы=Column\n"
                      "Ничего=Nothing\n");
-        const QString text = search::BuildQFO().join(QLatin1Char('\n'));
+        const QString text = search::BuildQFO(search::JobsPart::Searched).join(QLatin1Char('\n'));
         QVERIFY(text.contains(QStringLiteral("when 'P' then N'Procedure'")));
         QVERIFY(text.contains(QStringLiteral("when 'U' then N'Ta''ble'")));
         QVERIFY(text.contains(QStringLiteral("N' days '")));
@@ -166,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(!text.contains(QStringLiteral("Процедура")));
         // The next batch after a change of language carries the new labels.
         app::translationDictionary().clear();
-        QVERIFY(search::BuildQFO().join(QLatin1Char('\n')).contains(QStringLiteral("N'Процедура'")));
+        QVERIFY(search::BuildQFO(search::JobsPart::Searched).join(QLatin1Char('\n')).contains(QStringLiteral("N'Процедура'")));
     }
 
     void allDatabasesVariantDiffers()
@@ -193,7 +194,18 @@ private Q_SLOTS:
         QVERIFY(batch::JobsBranch(ObjectBatchVariant::AllDatabases)
                     .first()
                     .startsWith(QStringLiteral("select null, ")));
-        QCOMPARE(batch::BranchLines(ObjectBatchVariant::AllDatabases).count(QStringLiteral("union")), 4);
+        QCOMPARE(batch::BranchLines(ObjectBatchVariant::AllDatabases, JobsPart::Searched).count(QStringLiteral("union")), 4);
+    }
+
+    // Without the jobs the statement names no msdb table at all: the server checks the rights on
+    // every table of a statement, also on a branch whose flags are off.
+    void jobsLeftOutLeaveMsdbAlone()
+    {
+        for (const ObjectBatchVariant variant : {ObjectBatchVariant::SingleDatabase, ObjectBatchVariant::AllDatabases}) {
+            const QString text = batch::BranchLines(variant, JobsPart::LeftOut).join(QLatin1Char('\n'));
+            QVERIFY(!text.contains(QStringLiteral("msdb"), Qt::CaseInsensitive));
+            QCOMPARE(batch::BranchLines(variant, JobsPart::LeftOut).count(QStringLiteral("union")), 3);
+        }
     }
 };
 

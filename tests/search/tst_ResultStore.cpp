@@ -13,7 +13,7 @@ private Q_SLOTS:
     void readBackYieldsTheResultRowColumns()
     {
         const QString sql = search::ResultStore::ReadRowsLines().join(QLatin1Char('\n'));
-        const QRegularExpression selectList(QStringLiteral("^select (.*) from\\n##db_search_res$"),
+        const QRegularExpression selectList(QStringLiteral("^select (.*) from\\n#db_search_res$"),
                                             QRegularExpression::DotMatchesEverythingOption);
         const auto match = selectList.match(sql);
         QVERIFY2(match.hasMatch(), qPrintable(sql));
@@ -33,37 +33,37 @@ private Q_SLOTS:
                 item += c;
             }
         }
-        QCOMPARE(aliases, search::ResultRowColumns());
+        QCOMPARE(aliases, search::ResultRowColumns() << search::ResultColumn::schema);
     }
 
+    // The table is the session's own (#, not ##) and is dropped first when a cancelled search
+    // left it behind.
     void createRecreatesTheTableEmpty()
     {
         const QStringList lines = search::ResultStore::CreateTableLines();
-        QCOMPARE(lines.size(), 5);
-        QVERIFY(lines.first().contains(QStringLiteral("drop table tempdb..##db_search_res")));
-        const QString create = lines.mid(1, 2).join(QString());
-        // Table names as sysname (128 characters), database names also when bracketed; nullable.
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.first(),
+                 QStringLiteral("if object_id('tempdb..#db_search_res') is not null drop table #db_search_res"));
+        const QString create = lines.mid(1).join(QString());
+        QVERIFY(create.startsWith(QStringLiteral("create table #db_search_res (")));
+        // Table and schema names as sysname (128 characters), database names also when
+        // bracketed; nullable. Row counts beyond the range of int.
         for (const char *column :
              {"db nvarchar(258)", "crdate datetime", "type nvarchar(40)", "name nvarchar(4000)",
-              "tablename nvarchar(128)", "rows int", "content nvarchar(4000)", "Description varchar(4000)"})
+              "tablename nvarchar(128)", "rows bigint", "content nvarchar(4000)", "Description varchar(4000)",
+              "sch nvarchar(128)"})
             QVERIFY2(create.contains(QLatin1String(column)), column);
-        QVERIFY(lines.at(3).isEmpty());
-        QCOMPARE(lines.last(), QStringLiteral("delete from tempdb..##db_search_res"));
     }
 
-    // The disk search creates the table when it is missing: with the same columns and widths,
-    // since its rows are cut to them.
+    // The disk search creates the table only when it is missing, with the same columns, and
+    // changes nothing else on the connection (no SET of a date format that would outlive it).
     void diskSearchCreatesTheSameColumns()
     {
-        QString disk = search::DiskResultTableLines().join(QLatin1Char('\n'));
-        disk.remove(u'[').remove(u']');
-        for (const search::ResultStore::Column &column : search::ResultStore::Columns()) {
-            // Its Description is Unicode, of the same width.
-            const QString type =
-                column.name == QLatin1String("Description") ? QStringLiteral("nvarchar(4000)") : column.type;
-            QVERIFY2(disk.contains(column.name + u' ' + type + QStringLiteral(" null"), Qt::CaseInsensitive),
-                     qPrintable(column.name));
-        }
+        const QString disk = search::DiskResultTableLines().join(QLatin1Char('\n'));
+        QVERIFY(disk.startsWith(QStringLiteral("if object_id('tempdb..#db_search_res') is null\n")));
+        for (const search::ResultStore::Column &column : search::ResultStore::Columns())
+            QVERIFY2(disk.contains(column.name + u' ' + column.type), qPrintable(column.name));
+        QVERIFY(!disk.contains(QStringLiteral("set "), Qt::CaseInsensitive));
     }
 };
 

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString collectMarker = u"insert tempdb..##db_search_res (db, type, name, tablename)"_s;
+const QString collectMarker = u"insert #db_search_res (db, type, name, tablename, sch)"_s;
 
 QList<TdsColumn> collectedColumns()
 {
@@ -20,12 +20,18 @@ QList<TdsColumn> collectedColumns()
             {u"xt"_s, TdsType::NVarChar, 40},
             {u"xn"_s, TdsType::NVarChar, 4000},
             {u"parent_table"_s, TdsType::NVarChar, 128},
-            {u"main_text"_s, TdsType::NVarChar, 4000}};
+            {u"main_text"_s, TdsType::NVarChar, 4000},
+            {u"sch"_s, TdsType::NVarChar, 128}};
 }
 
-QVariantList listedColumn(const QString &table, const QString &column)
+QVariantList listedColumn(const QString &table, const QString &column, const QString &schema = u"dbo"_s)
 {
-    return {u"[Sales]"_s, QVariant(), u"Поле таблицы"_s, column, table, QVariant()};
+    return {u"[Sales]"_s, QVariant(), u"Поле таблицы"_s, column, table, QVariant(), schema};
+}
+
+void answerResultTable(ScriptedTdsServer &server)
+{
+    server.answer(u"drop table #db_search_res"_s, TdsReply().rowCount(0));
 }
 
 TdsReply valuesList(const QVariant &d)
@@ -68,26 +74,30 @@ private Q_SLOTS:
     }
 
     // Names from the catalog and the user's pattern and mask are data: a quote or a bracket in
-    // them changes nothing of the SQL around them.
+    // them changes nothing of the SQL around them. Each table is queried in its own schema: two
+    // schemas may hold a table of the same name.
     void columnsAreListedAndSearchedOneByOne()
     {
         ScriptedTdsServer server;
         server.setDatabases({u"master"_s, u"Sales"_s});
+        answerResultTable(server);
         const QString oddTable = u"O'Brien]s"_s;
         const QString oddColumn = u"Имя]"_s;
         server.answer(
             collectMarker,
             TdsReply().resultSet(collectedColumns(),
-                                 {listedColumn(u"Orders"_s, u"Note"_s), listedColumn(oddTable, oddColumn),
+                                 {listedColumn(u"Orders"_s, u"Note"_s), listedColumn(oddTable, oddColumn, u"s'1]"_s),
                                   listedColumn(u"Orders"_s, u"Code"_s), listedColumn(u"Other"_s, u"Text"_s),
-                                  listedColumn(u"Orders"_s, u"Memo"_s)}));
-        server.answer(u"select top (4001) [Note] + ', ' as 'data()' from [Orders] where [Note] like"_s,
+                                  listedColumn(u"Orders"_s, u"Memo"_s, u"s1"_s)}));
+        server.answer(u"select top (4001) [Note] + ', ' as 'data()' from [dbo].[Orders] where [Note] like"_s,
                       valuesList(u"a,  b, "_s));
-        server.answer(u"select top (4001) [Имя]]] + ', ' as 'data()' from [O'Brien]]s] where [Имя]]] like"_s,
-                      valuesList(u"o'b, "_s));
+        server.answer(
+            u"select top (4001) [Имя]]] + ', ' as 'data()' from [s'1]]].[O'Brien]]s] where [Имя]]] like"_s,
+            valuesList(u"o'b, "_s));
         server.answer(u"[Code]"_s, valuesList(QVariant()));
         server.answer(u"[Text]"_s, TdsReply().error(208, u"Invalid object name 'Other'."_s));
-        server.answer(u"[Memo]"_s, TdsReply().resultSet({{u"d"_s, TdsType::NVarCharMax}}, {}));
+        server.answer(u"from [s1].[Orders] where [Memo]"_s,
+                      TdsReply().resultSet({{u"d"_s, TdsType::NVarCharMax}}, {}));
         db::Connection connection(server.oledbConnectionString());
         connection.open();
 
@@ -97,6 +107,14 @@ private Q_SLOTS:
         const auto collect = std::find_if(sent.cbegin(), sent.cend(),
                                           [&](const TdsRequest &r) { return r.sql.contains(collectMarker); });
         QVERIFY(collect != sent.cend());
+        // The session's result table is made by a plain batch: one made inside the parameterised
+        // collecting request would be gone when it returns.
+        const auto create = std::find_if(sent.cbegin(), collect, [](const TdsRequest &r) {
+            return r.sql.contains(u"create table #db_search_res"_s);
+        });
+        QVERIFY(create != collect);
+        QVERIFY(!create->rpc);
+        QVERIFY(collect->rpc);
         QCOMPARE(collect->database, u"Sales"_s);
         QCOMPARE(collect->parameters.size(), 2);
         QCOMPARE(collect->parameters.at(0).value.toString(), u"[Sales]"_s);
@@ -106,6 +124,7 @@ private Q_SLOTS:
         QCOMPARE(columns.at(1).table, oddTable);
         QCOMPARE(columns.at(1).column, oddColumn);
         QCOMPARE(columns.at(1).db, u"[Sales]"_s);
+        QCOMPARE(columns.at(1).schema, u"s'1]"_s);
 
         server.clearRequests();
         QList<ColumnOutcome> outcomes;
@@ -125,9 +144,9 @@ private Q_SLOTS:
         QCOMPARE(outcomes.at(1).text, u"o'b"_s);
         QVERIFY2(outcomes.at(3).text.contains(u"Invalid object name 'Other'."_s),
                  qPrintable(outcomes.at(3).text));
-        QCOMPARE(ColumnOutcomeLine(outcomes.at(3)), u"Text FROM Other - "_s + outcomes.at(3).text);
-        QCOMPARE(ColumnOutcomeLine(outcomes.at(0)), u"Note FROM Orders - НАЙДЕН!"_s);
-        QCOMPARE(ColumnOutcomeLine(outcomes.at(2)), u"Code FROM Orders - не найден."_s);
+        QCOMPARE(ColumnOutcomeLine(outcomes.at(3)), u"Text FROM dbo.Other - "_s + outcomes.at(3).text);
+        QCOMPARE(ColumnOutcomeLine(outcomes.at(0)), u"Note FROM dbo.Orders - НАЙДЕН!"_s);
+        QCOMPARE(ColumnOutcomeLine(outcomes.at(2)), u"Code FROM dbo.Orders - не найден."_s);
 
         // One request per column, each with the pattern as its only parameter.
         const QList<TdsRequest> queries = server.requests();
@@ -144,6 +163,7 @@ private Q_SLOTS:
     {
         ScriptedTdsServer server;
         server.setDatabases({u"master"_s, u"Sales"_s});
+        answerResultTable(server);
         server.answer(collectMarker, TdsReply().error(1105, u"Could not allocate space"_s));
         db::Connection connection(server.oledbConnectionString());
         connection.open();

@@ -6,7 +6,7 @@
 
 namespace testsupport {
 
-// The columns of QRes, the read-back of ##db_search_res: crdate arrives as dd.mm.yyyy text.
+// The columns of QRes, the read-back of #db_search_res: crdate arrives as dd.mm.yyyy text.
 inline QList<TdsColumn> resultTableColumns()
 {
     return {

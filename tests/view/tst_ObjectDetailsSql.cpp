@@ -86,11 +86,15 @@ private slots:
     void sqlServerTextsKeepTheNameAName()
     {
         QFETCH(QString, name);
-        QCOMPARE(skeleton(view::Top100ValuesSql(name, name).join(u'\n')),
-                 skeleton(view::Top100ValuesSql(u"c"_s, u"t"_s).join(u'\n')));
-        QCOMPARE(skeleton(view::FirstRowsSql(name).join(u'\n')),
-                 skeleton(view::FirstRowsSql(u"t"_s).join(u'\n')));
-        QVERIFY(view::FirstRowsSql(name).join(u'\n').endsWith(u"from "_s + db::sqlIdentifier(name)));
+        QCOMPARE(skeleton(view::Top100ValuesSql(name, name, name).join(u'\n')),
+                 skeleton(view::Top100ValuesSql(u"c"_s, u"s"_s, u"t"_s).join(u'\n')));
+        QCOMPARE(skeleton(view::FirstRowsSql(name, name).join(u'\n')),
+                 skeleton(view::FirstRowsSql(u"s"_s, u"t"_s).join(u'\n')));
+        // The table in the row's schema, not the login's default one.
+        QVERIFY(view::FirstRowsSql(name, u"t"_s).join(u'\n').endsWith(u"from "_s + db::sqlIdentifier(name) + u".[t]"_s));
+        QVERIFY(view::Top100ValuesSql(u"c"_s, name, u"t"_s).join(u'\n').contains(u"from "_s + db::sqlIdentifier(name) + u".[t] "_s));
+        // A row without a schema (a linked or older result) leaves the choice to the server.
+        QVERIFY(view::FirstRowsSql(QString(), name).join(u'\n').endsWith(u"from "_s + db::sqlIdentifier(name)));
     }
 
     void linkedMySqlTextsGiveTheNameBack_data() { names_data(); }

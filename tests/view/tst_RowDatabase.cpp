@@ -14,20 +14,28 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("db");
         QTest::addColumn<bool>("switches");
+        QTest::addColumn<QString>("database"); // the name the command makes current
         QTest::newRow("sql server row") << "MSSQL"
-                                        << "Sales] x" << true;
+                                        << "Sales] x" << true << "Sales] x";
         QTest::newRow("cyrillic name") << "MSSQL"
-                                       << "Склад" << true;
+                                       << "Склад" << true << "Склад";
+        // A table-content hit shows its database bracketed; USE would bracket it once more.
+        QTest::newRow("table-content row") << "MSSQL"
+                                           << "[Sales]" << true << "Sales";
+        QTest::newRow("table-content row, bracket in the name") << "MSSQL"
+                                                                << "[Sa]]les x]" << true << "Sa]les x";
+        QTest::newRow("brackets that are not one name") << "MSSQL"
+                                                        << "[a]b]" << true << "[a]b]";
         QTest::newRow("no database") << "MSSQL"
-                                     << "" << false;
+                                     << "" << false << "";
         QTest::newRow("blank database") << "MSSQL"
-                                        << "  " << false;
+                                        << "  " << false << "";
         QTest::newRow("mysql row names its linked server") << "MySQL"
-                                                           << "MYSQL_SRV" << false;
+                                                           << "MYSQL_SRV" << false << "";
         QTest::newRow("postgres row") << "Postgres"
-                                      << "shop" << false;
+                                      << "shop" << false << "";
         QTest::newRow("before any search") << ""
-                                           << "Sales" << false;
+                                           << "Sales" << false << "";
     }
 
     void switchesOnlyToTheDatabaseOfASqlServerRow()
@@ -35,10 +43,11 @@ private slots:
         QFETCH(QString, source);
         QFETCH(QString, db);
         QFETCH(bool, switches);
-        const std::optional<QString> database = RowDatabase(source, db);
-        QCOMPARE(database.has_value(), switches);
+        QFETCH(QString, database);
+        const std::optional<QString> made = RowDatabase(source, db);
+        QCOMPARE(made.has_value(), switches);
         if (switches)
-            QCOMPARE(*database, db);
+            QCOMPARE(*made, database);
     }
 };
 

@@ -66,8 +66,17 @@ void SetUpConnection(app::MainWindow &window, LoginDialog &dialog, SetUpVariant 
         });
         for (int row = 0; row < rows.rowCount(); ++row)
             databases.append(rows.value(row, QStringLiteral("name")).toString());
+    } catch (const db::CancelledError &) {
+        // A cancel ends the set-up at this step too, but it is not an error.
+        window.setStatusText(0, app::CancelledStatusText());
+        return;
+    } catch (const db::DatabaseError &error) {
+        app::Dialogs::error(&window, error.message());
+        return;
+    }
 
-        window.LinkedMySqlServers.clear();
+    window.LinkedMySqlServers.clear();
+    try {
         const QStringList linkedServersQuery = LinkedMySqlServersQuery(ExcludedLinkedServer());
         const db::ResultSet servers = app::RunOnServer(window, [&connection, &linkedServersQuery] {
             db::Query qLinkedMySQLsrv(connection);
@@ -78,12 +87,12 @@ void SetUpConnection(app::MainWindow &window, LoginDialog &dialog, SetUpVariant 
             window.LinkedMySqlServers +=
                 QLatin1Char(',') + servers.value(row, QStringLiteral("SRV_NAME")).toString();
     } catch (const db::CancelledError &) {
-        // A cancel ends the set-up at this step too, but it is not an error.
         window.setStatusText(0, app::CancelledStatusText());
         return;
     } catch (const db::DatabaseError &error) {
+        // The linked servers only add the MySQL rows' commands: the user is told, and the window
+        // is set up with its databases all the same.
         app::Dialogs::error(&window, error.message());
-        return;
     }
 
     // The database typed in the dialog when the server has it, as a profile's; after a login the

@@ -32,7 +32,7 @@ public:
     void Button6Click();
     void ToolButton18Click();
     void N49Click() { ToolButton18Click(); }
-    // Adds the file rows to ##db_search_res and shows the table in the grid. Sets neither the
+    // Adds the file rows to #db_search_res and shows the table in the grid. Sets neither the
     // cursor, nor the history, nor the status line. Returns false when the user cancelled: the
     // grid then shows the rows inserted before the cancel.
     bool Button7Click();
@@ -53,7 +53,7 @@ private:
     QHash<QString, QByteArray> m_foundPaths;
 };
 
-// Shows ##db_search_res in the result grid through QRes (the rows are held on the client).
+// Shows #db_search_res in the result grid through QRes (the rows are held on the client).
 void ShowResultTable(app::MainWindow &window, db::Query &qRes);
 
 } // namespace search

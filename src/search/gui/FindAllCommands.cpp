@@ -8,6 +8,7 @@
 #include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "search/AllDatabasesSearch.h"
+#include "search/JobsAccess.h"
 #include "search/KindFlags.h"
 #include "search/ObjectSearchRequest.h"
 #include "search/ResultRow.h"
@@ -89,23 +90,30 @@ void FindAllCommands::FindAll()
     const auto progress = ProgressToBar(w);
     bool tableReady = false;
     bool finished = true;
+    JobsDecision jobs;
+    QString home;
     try {
         app::RunOnServer(w, [&] {
+            jobs = DecideJobsPart(connection, request);
             db::Query createRes(connection);
             ResultStore::Recreate(createRes);
             tableReady = true;
             SearchAllDatabases(
-                connection, qFindAll, databases,
+                connection, qFindAll, databases, jobs.part,
                 [&request](db::Query &query, const QString &database) {
                     ObjectSearchRequest forDatabase = request;
                     forDatabase.database = database;
                     BindObjectSearchParameters(query, forDatabase);
                 },
-                progress);
+                progress, &home);
         });
     } catch (const db::ConnectionDroppedError &) {
         throw; // the result table went with the connection
     } catch (const db::CancelledError &) {
+        // The cancelled request refused the switch back to the user's database: a request of
+        // its own makes it current again.
+        if (!home.isEmpty())
+            app::RunOnServer(w, [&] { connection.setCurrentDatabase(home); });
         // The rows of the databases searched before the cancel are shown; without a table there
         // is nothing to show, and the grid keeps what it had.
         if (!tableReady)
@@ -128,10 +136,14 @@ void FindAllCommands::FindAll()
     const int rows = grid.rowCount();
     enableIfServed(w, u"ToolButton19"_s, rows > 0);
     enableIfServed(w, u"Excel1"_s, rows > 0);
+    QString status;
     if (!finished)
-        w.setStatusText(0, CancelledSearchStatusText(rows));
+        status = CancelledSearchStatusText(rows);
     else
-        w.setStatusText(0, rows > 0 ? FoundStatusText(rows) : NotFoundStatusText(edit1->toPlainText()));
+        status = rows > 0 ? FoundStatusText(rows) : NotFoundStatusText(edit1->toPlainText());
+    if (jobs.leftOutForRights)
+        status += u" "_s + JobsLeftOutText();
+    w.setStatusText(0, status);
 }
 
 } // namespace search

@@ -5,6 +5,7 @@
 #include "app/gui/WaitCursor.h"
 #include "db/Connection.h"
 #include "db/Query.h"
+#include "search/JobsAccess.h"
 #include "search/KindFlags.h"
 #include "search/ObjectSearchBatch.h"
 #include "search/ObjectSearchRequest.h"
@@ -122,7 +123,8 @@ void SearchCommands::ToolButton1Click()
     const QVariant name = grid.currentValue(ResultColumn::xn);
     const QString shown = view::MainTextForPane(grid.currentValue(ResultColumn::mainText).toString());
     if (name.isValid() && shown.isEmpty())
-        view::ContentPane::of(w).OpenContent(grid.currentValue(ResultColumn::db).toString(), name.toString());
+        view::ContentPane::of(w).OpenContent(grid.currentValue(ResultColumn::db).toString(), name.toString(),
+                                             grid.currentValue(ResultColumn::schema).toString());
 
     const bool haveRows = grid.rowCount() > 0;
     enableIfServed(w, u"ToolButton19"_s, haveRows);
@@ -160,10 +162,12 @@ void SearchCommands::Find()
     db::Query &qFind = *m_qFind;
     db::Connection &connection = w.connection();
     // The grid keeps showing the last result until the new one is complete; a cancel leaves it.
+    JobsDecision jobs;
     const db::ResultSet rows = app::RunOnServer(w, [&] {
         qFind.close();
         connection.setCurrentDatabase(database);
-        qFind.setSql(BuildQFO());
+        jobs = DecideJobsPart(connection, request);
+        qFind.setSql(BuildQFO(jobs.part));
         request.database = connection.currentDatabase();
         BindObjectSearchParameters(qFind, request);
         return qFind.open();
@@ -171,13 +175,14 @@ void SearchCommands::Find()
 
     view::ResultGrid &grid = view::ResultGrid::of(w);
     grid.setDataSet(rows);
+    const QString jobsNote = jobs.leftOutForRights ? u" "_s + JobsLeftOutText() : QString();
     if (grid.rowCount() == 0) {
-        w.setStatusText(0, NotFoundStatusText(pattern));
+        w.setStatusText(0, NotFoundStatusText(pattern) + jobsNote);
         return;
     }
     w.HighlightText = HighlightTextOf(pattern);
     pane.showText(view::MainTextForPane(grid.currentValue(ResultColumn::mainText).toString()));
-    w.setStatusText(0, FoundStatusText(grid.rowCount()));
+    w.setStatusText(0, FoundStatusText(grid.rowCount()) + jobsNote);
 }
 
 } // namespace search

@@ -122,7 +122,7 @@ void ContentPane::showText(const QString &plainText, const Colorizer &colorizer)
     clearSelection();
 }
 
-void ContentPane::OpenContent(const QString &db, const QString &nm)
+void ContentPane::OpenContent(const QString &db, const QString &nm, const QString &schema)
 {
     if (m_window.SearchSource != QLatin1String("MSSQL"))
         return;
@@ -137,6 +137,8 @@ void ContentPane::OpenContent(const QString &db, const QString &nm)
         connection.setCurrentDatabase(db);
         qContent.setSql(ObjectSourceQueryLines());
         qContent.setParameter(QStringLiteral("nm"), nm, db::ParamType::Unicode);
+        qContent.setParameter(QStringLiteral("sch"), schema.isEmpty() ? QVariant() : QVariant(schema),
+                              db::ParamType::Unicode);
         return JoinSourceChunks(qContent.open());
     });
     put(source);

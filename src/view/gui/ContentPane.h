@@ -54,7 +54,7 @@ public:
 
     // Loads the source of the object `nm` of database `db` from the server into the pane. Only
     // for results of SQL Server; the connection's current database is left at `db`.
-    void OpenContent(const QString &db, const QString &nm);
+    void OpenContent(const QString &db, const QString &nm, const QString &schema = {});
 
     bool hasText() const;
     // N3 visible and ToolButton30 enabled exactly when the pane holds text.

@@ -201,7 +201,7 @@ void ObjectDetailsCommands::miTop100Click()
     const ResultRowValues row = ResultGrid::of(w).currentRow();
     const bool linked = IsLinkedMySqlRow(row.db, w.LinkedMySqlServers);
     const QStringList sql = linked ? LinkedMySqlTop100ValuesSql(row.db, row.xn, row.parentTable)
-                                   : Top100ValuesSql(row.xn, row.parentTable);
+                                   : Top100ValuesSql(row.xn, row.schema, row.parentTable);
     // Not guarded: a failure is shown by the general error display.
     const db::ResultSet rows = openOnServer(w, row, sql, {}, !linked);
     TableView &table = TableView::of(w);
@@ -216,7 +216,7 @@ void ObjectDetailsCommands::ToolButton8Click()
     app::WaitCursor wait;
     const ResultRowValues row = ResultGrid::of(w).currentRow();
     const bool linked = IsLinkedMySqlRow(row.db, w.LinkedMySqlServers);
-    const QStringList sql = linked ? LinkedMySqlFirstRowsSql(row.db, row.xn) : FirstRowsSql(row.xn);
+    const QStringList sql = linked ? LinkedMySqlFirstRowsSql(row.db, row.xn) : FirstRowsSql(row.schema, row.xn);
     try {
         TableView::of(w).show(openOnServer(w, row, sql, {}, !linked));
     } catch (const db::CancelledError &) {

@@ -151,7 +151,8 @@ ResultRowValues ResultGrid::currentRow() const
 {
     return {textOf(currentValue(col::xt)), textOf(currentValue(col::xn)),
             textOf(currentValue(col::db)), textOf(currentValue(col::parentTable)),
-            currentValue(col::mainText),   textOf(currentValue(col::description))};
+            currentValue(col::mainText),   textOf(currentValue(col::description)),
+            textOf(currentValue(col::schema))};
 }
 
 void ResultGrid::DBGrid1TitleClick(int column)
@@ -326,7 +327,7 @@ void ResultGrid::DBGrid1CellClick(const QModelIndex &index)
     case PaneAction::OpenContent:
         switch2text(m_window);
         pane.put(QString());
-        pane.OpenContent(input.row.db, input.row.xn);
+        pane.OpenContent(input.row.db, input.row.xn, input.row.schema);
         break;
     }
     pane.Replicate();

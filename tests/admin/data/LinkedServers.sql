@@ -1,6 +1,8 @@
-create table #ls(srv_name varchar(200), srv_providername varchar(200), 
-srv_product varchar(200), srv_datasource varchar(200), srv_providerstring varchar(400), 
-srv_location varchar(200), srv_cat varchar(200)) 
-insert into #ls exec sp_linkedservers 
+if object_id('tempdb..#ls') is not null drop table #ls
+create table #ls(SRV_NAME nvarchar(128), SRV_PROVIDERNAME nvarchar(128), SRV_PRODUCT nvarchar(128), SRV_DATASOURCE nvarchar(4000), SRV_PROVIDERSTRING nvarchar(4000), SRV_LOCATION nvarchar(4000), SRV_CAT nvarchar(128))
+
+insert into #ls 
+exec sp_linkedservers
+
 select * from #ls 
 drop table #ls

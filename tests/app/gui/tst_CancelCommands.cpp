@@ -69,12 +69,12 @@ struct Fixture
     Fixture()
     {
         server.setDatabases({u"master"_s, u"Sales"_s, u"Stock"_s});
-        server.answer(u"drop table tempdb..##db_search_res"_s, TdsReply().rowCount(0));
-        server.answer(u"CREATE TABLE ##db_search_res"_s, TdsReply().rowCount(0));
-        server.answer(QRegularExpression(u"^set dateformat dmy.*insert ##db_search_res"_s,
+        server.answer(u"drop table #db_search_res"_s, TdsReply().rowCount(0));
+        server.answer(u"object_id('tempdb..#db_search_res') is null"_s, TdsReply().rowCount(0));
+        server.answer(QRegularExpression(u"^set dateformat dmy.*insert #db_search_res"_s,
                                          QRegularExpression::DotMatchesEverythingOption),
                       heldWhileSlow(TdsReply().rowCount(1), u"Sales"_s));
-        server.answer(QRegularExpression(u"^insert ##db_search_res"_s),
+        server.answer(QRegularExpression(u"^insert #db_search_res"_s),
                       heldWhileSlow(TdsReply().rowCount(2)));
         server.answer(u"select db, convert(varchar,crdate,104)"_s,
                       TdsReply().resultSet(
@@ -173,13 +173,13 @@ private Q_SLOTS:
             run = [&] { f.search("ToolButton1", u"usp_Pay"_s); };
             break;
         case Command::FindAll:
-            waitsOn = u"insert ##db_search_res (db, crdate"_s;
+            waitsOn = u"insert #db_search_res (db, crdate"_s;
             run = [&] { f.search("ToolButton2", u"usp"_s); };
             break;
         case Command::DiskSearch:
             f.window.widget<QLineEdit>(u"Edit3"_s)->setText(f.scripts.path());
             waitsOn =
-                u"insert ##db_search_res (db, crdate, type, name, tablename, rows, content, Description) values"_s;
+                u"insert #db_search_res (db, crdate, type, name, tablename, rows, content, Description, sch) values"_s;
             run = [&] { f.search("ToolButton18", u"usp_Pay"_s); };
             break;
         case Command::RowClick:

@@ -625,6 +625,28 @@ private slots:
         QCOMPARE(window->statusText(1), QString::fromUtf8("Сервер:") + f.serverName());
     }
 
+    // The linked servers only serve the MySQL rows' commands: when their list fails (here as a
+    // too narrow table would, on a long data source) the user is told and still gets the
+    // databases and the window.
+    void failingLinkedServerListKeepsTheDatabases()
+    {
+        ConnectionFixture f;
+        f.writeSettings();
+        f.server.clearAnswers();
+        f.answerDatabases({QStringLiteral("Sales")});
+        f.server.answer(QStringLiteral("sp_linkedservers"),
+                        testsupport::TdsReply().error(8152, QStringLiteral("String or binary data would be truncated.")));
+        f.server.answer(QStringLiteral("@@SERVERNAME"),
+                        testsupport::TdsReply().resultSet({{QStringLiteral("v"), testsupport::TdsType::NVarChar, 100}},
+                                                          {{QStringLiteral("SRV 16.0")}}));
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("String or binary data would be truncated.")});
+        QCOMPARE(comboItems(window), QStringList{QStringLiteral("Sales")});
+        QVERIFY(window->isVisible());
+    }
+
     void failingDatabaseListEndsTheSetUp()
     {
         ConnectionFixture f;

@@ -48,14 +48,15 @@ select distinct @db db,
     replace(replace(ltrim(convert(nvarchar(100), substring((select sc2.text as 'data()' from syscomments sc2 where sc2.id = so.id for xml path('')), charindex('Description:', (select sc2.text as 'data()' from syscomments sc2 where sc2.id = so.id for xml path(''))) + 12,
       charindex('--', (select sc2.text as 'data()' from syscomments sc2 where sc2.id = so.id for xml path('')) + '--', charindex('Description:', (select sc2.text as 'data()' from syscomments sc2 where sc2.id = so.id for xml path('')))) - charindex('Description:', (select sc2.text as 'data()' from syscomments sc2 where sc2.id = so.id for xml path(''))) - 12))),
       '&#x0D;', ''), '&lt;Description,,&gt;', '')
-  else null end Description
+  else null end Description,
+  schema_name(so.uid) sch
 from syscomments sc right join sysobjects so on sc.id = so.id
   left join sysobjects tr on so.parent_obj = tr.id
   left join sysindexes itbl on so.id = itbl.id
 where (((case when charindex(char(10), @fstr) > 0 then replace(sc.text, char(13) + char(10), char(10)) else sc.text end like @fstr or case when charindex(char(10), @fstr) > 0 then replace(OBJECT_DEFINITION(so.id), char(13) + char(10), char(10)) else OBJECT_DEFINITION(so.id) end like @fstr) and @wf <> 1) or (so.name like @fstr and @wf <> 2))
   and (@all = 1 or (so.xtype = 'TR' and @tr = 1) or (so.xtype = 'U' and @u = 1) or (so.xtype = 'P' and @p = 1) or (so.xtype = 'FN' and @fn = 1) or (so.xtype = 'IF' and @ifn = 1) or (so.xtype = 'TF' and @tf = 1) or (so.xtype = 'V' and @v = 1) or (so.xtype = 'C' and @c = 1) or (so.xtype = 'D' and @d = 1) or (so.xtype = 'PK' and @pk = 1) or (so.xtype = 'FK' and @fk = 1) or (so.xtype = 'F' and @f = 1) or (so.xtype = 'UQ' and @uq = 1) or (so.xtype = 'IT' and @it = 1) or (so.xtype = 'SQ' and @sq = 1) or (so.xtype = 'S' and @s = 1))
-  and isnull(so.crdate, @dt) between @df and dateadd(day, 1, @dt)
-group by so.xtype, so.crdate, so.name, so.id, tr.name
+  and isnull(so.crdate, @dt) between @df and case when @dt < '99991231' then dateadd(day, 1, @dt) else '9999-12-31T23:59:59.997' end
+group by so.xtype, so.crdate, so.name, so.id, so.uid, tr.name
 union
 select TABLE_CATALOG, null, N'Поле таблицы', COLUMN_NAME, TABLE_NAME, null,
   N'Тип данных: ' + DATA_TYPE
@@ -65,7 +66,7 @@ select TABLE_CATALOG, null, N'Поле таблицы', COLUMN_NAME, TABLE_NAME,
     else isnull(char(13) + N'Точность: ' + convert(varchar, NUMERIC_PRECISION), '') end
   + char(13) + N'Значение по умолчанию: ' + isnull(convert(nvarchar(4000), COLUMN_DEFAULT), '')
   + char(13) + N'Обязательное поле: ' + case when isnull(IS_NULLABLE, 'NO') = 'YES' then N'Нет' else N'Да' end,
-  DATA_TYPE + case when DATA_TYPE like '%char' then '(' + convert(varchar(5), CHARACTER_MAXIMUM_LENGTH) + ')' else '' end
+  DATA_TYPE + case when DATA_TYPE like '%char' then '(' + convert(varchar(5), CHARACTER_MAXIMUM_LENGTH) + ')' else '' end, TABLE_SCHEMA
 from INFORMATION_SCHEMA.COLUMNS
 where COLUMN_NAME like @fstr and @wf <> 2 and (@all = 1 or @fld = 1)
 union
@@ -77,10 +78,10 @@ select @db, convert(varchar, sp.create_date, 104), N'Учётная запись
   + case when is_srvrolemember('sysadmin', sp.name) = 1 then N'Администратор' + char(13) else '' end
   + char(13) + N'Роли:'
   + (select f.Rolename + ', ' from #f f where IS_ROLEMEMBER(f.Rolename, sp.name) = 1 for xml path('')),
-  null
+  null, null
 from master.sys.server_principals sp
 where sp.name like @fstr and @wf <> 2 and sp.type_desc = 'SQL_LOGIN' and sp.default_database_name = @db
-  and (@all = 1 or @login = 1) and isnull(sp.create_date, @dt) between @df and dateadd(day, 1, @dt)
+  and (@all = 1 or @login = 1) and isnull(sp.create_date, @dt) between @df and case when @dt < '99991231' then dateadd(day, 1, @dt) else '9999-12-31T23:59:59.997' end
 union
 select @db, null, N'Индекс', i.name, o.name, i.rowcnt,
   isnull(N'Статус: ' + convert(varchar(10), i.status) + char(13), '')
@@ -94,7 +95,7 @@ select @db, null, N'Индекс', i.name, o.name, i.rowcnt,
   + isnull(case when i.indid <= 1 then N'Зарезервированное число страниц, выделенных для всех индексов и табличных данных: ' else N'Число страниц, выделенных для индекса: ' end + convert(varchar(10), i.reserved) + char(13), '')
   + isnull(case when i.indid <= 1 then N'Общее количество страниц, используемых для всех данных индекса и таблицы: ' else N'Число страниц, используемых для индекса: ' end + convert(varchar(10), i.used) + char(13), '')
   + isnull(N'Общее количество вставленных, удаленных или обновленных строк, начиная с момента последнего обновления статистики для таблицы: ' + convert(varchar(12), i.rowmodctr) + char(13), '')
-  , convert(nvarchar(200), isnull(N'Поля: ' + (select c.name + ',' as 'data()' from sys.index_columns ic join sys.columns c on c.object_id = ic.object_id and c.column_id = ic.column_id where ic.object_id = i.id and ic.index_id = i.indid for xml path('')), ''))
+  , convert(nvarchar(200), isnull(N'Поля: ' + (select c.name + ',' as 'data()' from sys.index_columns ic join sys.columns c on c.object_id = ic.object_id and c.column_id = ic.column_id where ic.object_id = i.id and ic.index_id = i.indid for xml path('')), '')), schema_name(o.uid)
 from sysobjects o join sysindexes i on o.id = i.id
 where o.xtype = 'U' and i.indid > 0 and i.indid < 255 and INDEXPROPERTY(i.id, i.name, 'isStatistics') = 0
   and i.name like @fstr and @wf <> 2 and (@all = 1 or @idx = 1)
@@ -139,7 +140,7 @@ select @db, [sJOB].[date_created], N'Задача', [sJOB].[name], null, null,
   + N'Подсистема: ' + isnull([sJSTP].[subsystem], '') + '&#x14;'
   + N'Команды:' + '&#x14;' + isnull([sJSTP].[command], '') + '&#x14;'
   + N'Сообщение: ' + isnull([h].[message], ''),
-  [sJOB].[description]
+  [sJOB].[description], null
 from [msdb].[dbo].[sysjobs] as [sJOB]
   left join [msdb].[sys].[servers] as [sSVR] on [sJOB].[originating_server_id] = [sSVR].[server_id]
   left join [msdb].[dbo].[syscategories] as [sCAT] on [sJOB].[category_id] = [sCAT].[category_id]
@@ -152,4 +153,4 @@ from [msdb].[dbo].[sysjobs] as [sJOB]
 where (@all = 1 or @job = 1)
   and ((@wf in (0, 2) and (case when charindex(char(10), @fstr) > 0 then replace([sJSTP].[command], char(13) + char(10), char(10)) else [sJSTP].[command] end like @fstr or case when charindex(char(10), @fstr) > 0 then replace([sJOB].[description], char(13) + char(10), char(10)) else [sJOB].[description] end like @fstr))
     or (@wf in (0, 1) and [sJOB].[name] like @fstr))
-  and isnull([sJOB].[date_created], @dt) between @df and dateadd(day, 1, @dt)
+  and isnull([sJOB].[date_created], @dt) between @df and case when @dt < '99991231' then dateadd(day, 1, @dt) else '9999-12-31T23:59:59.997' end

@@ -1,4 +1,5 @@
-create table #ls(SRV_NAME varchar(200), SRV_PROVIDERNAME varchar(200), SRV_PRODUCT varchar(200), SRV_DATASOURCE varchar(200), SRV_PROVIDERSTRING varchar(400), SRV_LOCATION varchar(200), SRV_CAT varchar(200))
+if object_id('tempdb..#ls') is not null drop table #ls
+create table #ls(SRV_NAME nvarchar(128), SRV_PROVIDERNAME nvarchar(128), SRV_PRODUCT nvarchar(128), SRV_DATASOURCE nvarchar(4000), SRV_PROVIDERSTRING nvarchar(4000), SRV_LOCATION nvarchar(4000), SRV_CAT nvarchar(128))
 
 insert into #ls 
 exec sp_linkedservers

@@ -25,7 +25,7 @@ using namespace testsupport;
 
 namespace {
 
-const QString insertMarker = QStringLiteral("insert ##db_search_res");
+const QString insertMarker = QStringLiteral("insert #db_search_res");
 const QString readBackMarker = QStringLiteral("select db, convert(varchar,crdate,104)");
 
 QVariantList fileRow(const QString &name)
@@ -99,8 +99,8 @@ private Q_SLOTS:
         folder = std::make_unique<TemporaryProgramFolder>();
         QDir().mkpath(scripts());
         server = std::make_unique<ScriptedTdsServer>();
-        server->answer(QStringLiteral("##db_search_res(   "), TdsReply().rowCount(0));
-        server->answer(QStringLiteral("drop table tempdb..##db_search_res"), TdsReply().rowCount(0));
+        server->answer(QStringLiteral("object_id('tempdb..#db_search_res') is null"), TdsReply().rowCount(0));
+        server->answer(QStringLiteral("drop table #db_search_res"), TdsReply().rowCount(0));
         server->answer(insertMarker, TdsReply().rowCount(1));
         dialogs = std::make_unique<app::ScriptedDialogs>();
         window = std::make_unique<app::MainWindow>();

@@ -25,8 +25,8 @@ using namespace testsupport;
 namespace {
 
 const QString batchMarker =
-    QStringLiteral("insert ##db_search_res (db, crdate, type, name, tablename, rows, content, Description)");
-const QString diskTableMarker = QStringLiteral("CREATE TABLE ##db_search_res(");
+    QStringLiteral("insert #db_search_res (db, crdate, type, name, tablename, rows, content, Description, sch)");
+const QString diskTableMarker = QStringLiteral("object_id('tempdb..#db_search_res') is null");
 
 QVariantList procedureRow(const QString &db, const QString &name)
 {
@@ -80,7 +80,7 @@ private Q_SLOTS:
         folder = std::make_unique<TemporaryProgramFolder>();
         server = std::make_unique<ScriptedTdsServer>();
         server->setDatabases({QStringLiteral("master"), QStringLiteral("Sales"), QStringLiteral("Stock")});
-        server->answer(QStringLiteral("drop table tempdb..##db_search_res"), TdsReply().rowCount(0));
+        server->answer(QStringLiteral("drop table #db_search_res"), TdsReply().rowCount(0));
         dialogs = std::make_unique<app::ScriptedDialogs>();
         window = std::make_unique<app::MainWindow>();
         window->connection().setConnectionString(server->oledbConnectionString());
@@ -141,8 +141,8 @@ private Q_SLOTS:
 
         server->clearAnswers();
         server->clearRequests();
-        server->answer(QStringLiteral("drop table tempdb..##db_search_res"), TdsReply().rowCount(0));
-        server->answer(QRegularExpression(QStringLiteral("insert ##db_search_res")),
+        server->answer(QStringLiteral("drop table #db_search_res"), TdsReply().rowCount(0));
+        server->answer(QRegularExpression(QStringLiteral("insert #db_search_res")),
                        [](const TdsRequest &request) {
                            return request.database == QLatin1String("Sales")
                                       ? TdsReply().error(
@@ -196,7 +196,7 @@ private Q_SLOTS:
                  kindBox.isEmpty());
         server->answer(batchMarker, TdsReply().rowCount(0));
         server->answer(diskTableMarker, TdsReply().rowCount(0));
-        server->answer(QStringLiteral("insert ##db_search_res (db, crdate, type, name, tablename, rows, "
+        server->answer(QStringLiteral("insert #db_search_res (db, crdate, type, name, tablename, rows, "
                                       "content, Description) values"),
                        TdsReply().rowCount(1));
         answerRows({});

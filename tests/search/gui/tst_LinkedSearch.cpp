@@ -96,8 +96,8 @@ class TestLinkedSearch : public QObject, public testsupport::WindowTestParts
     void answerMySqlColumns(const QList<QVariantList> &columns)
     {
         server->answer(mysqlList, serverList({u"MY1"_s}));
-        server->answer(u"CREATE TABLE ##db_search_res"_s, TdsReply().rowCount(0));
-        server->answer(u"insert ##db_search_res"_s, TdsReply().rowCount(1));
+        server->answer(u"object_id('tempdb..#db_search_res') is null"_s, TdsReply().rowCount(0));
+        server->answer(u"insert #db_search_res"_s, TdsReply().rowCount(1));
         linked.answer(u"MY1"_s, u"FROM INFORMATION_SCHEMA.COLUMNS A"_s,
                       TdsReply().resultSet({{u"db"_s, TdsType::NVarChar, 128},
                                             {u"TABLE_SCHEMA"_s, TdsType::NVarChar, 64},
@@ -123,7 +123,7 @@ private slots:
     {
         folder = std::make_unique<TemporaryProgramFolder>();
         server = std::make_unique<ScriptedTdsServer>();
-        server->answer(u"drop table tempdb..##db_search_res"_s, TdsReply().rowCount(0));
+        server->answer(u"drop table #db_search_res"_s, TdsReply().rowCount(0));
         linked = LinkedServerAnswers();
         linked.install(*server);
         dialogs = std::make_unique<app::ScriptedDialogs>();
@@ -226,7 +226,7 @@ private slots:
                  u"SELECT COUNT(*) AS qty FROM `shop`.`or``ders` WHERE `bad` LIKE '%it''s\\\\\\\\%';"_s);
         QCOMPARE(window->widget<QLineEdit>(u"Edit2"_s)->text(), u"%ord%"_s);
 
-        const QList<TdsRequest> inserts = requestsContaining(u"insert ##db_search_res"_s);
+        const QList<TdsRequest> inserts = requestsContaining(u"insert #db_search_res"_s);
         QCOMPARE(inserts.size(), 1);
         QVERIFY(inserts[0].sql.contains(u"N'MY1'"_s));
         QStringList values;
@@ -275,7 +275,7 @@ private slots:
         QVERIFY(clock.elapsed() < 8000);
         for (const SentOpenQuery &call : sentCalls())
             QVERIFY(!call.remoteText.contains(u"`never`"_s));
-        const QList<TdsRequest> inserts = requestsContaining(u"insert ##db_search_res"_s);
+        const QList<TdsRequest> inserts = requestsContaining(u"insert #db_search_res"_s);
         QCOMPARE(inserts.size(), 1);
         QCOMPARE(inserts[0].parameters.value(0).value.toString(), u"note"_s);
         QCOMPARE(grid().rowCount(), 1);

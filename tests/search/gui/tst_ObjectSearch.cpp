@@ -203,10 +203,32 @@ private Q_SLOTS:
         const QList<TdsRequest> requests = sourceRequests();
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().database, QStringLiteral("Sales"));
-        QCOMPARE(requests.first().parameters.size(), 1);
+        QCOMPARE(requests.first().parameters.size(), 2);
         QCOMPARE(requests.first().parameters.first().value.toString(), QStringLiteral("Get'Orders"));
+        // A row that does not name its schema leaves every schema's object of that name.
+        QVERIFY(requests.first().parameters.last().value.isNull());
         QCOMPARE(memo1()->toPlainText(), QString(chunk1 + chunk2).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         QVERIFY(window->action(QStringLiteral("N3"))->isVisible());
+    }
+
+    // Two schemas may hold a procedure of the same name: the source is read in the row's schema,
+    // not joined from both.
+    void sourceIsReadInTheRowsSchema()
+    {
+        QList<TdsColumn> columns = kResultColumns;
+        columns << TdsColumn{QStringLiteral("sch"), TdsType::NVarChar, 128};
+        QVariantList row = resultRow(QStringLiteral("Процедура"), QStringLiteral("usp_Pay"), QStringLiteral(""));
+        row << QStringLiteral("billing");
+        server->answer(QStringLiteral("set dateformat dmy"), TdsReply().resultSet(columns, {row}));
+        server->answer(QStringLiteral("select  sc.text from syscomments"),
+                       TdsReply().resultSet({{QStringLiteral("text"), TdsType::NVarChar, 4000}},
+                                            {{QStringLiteral("create procedure billing.usp_Pay as select 1")}}));
+        search(QStringLiteral("usp_Pay"));
+
+        const QList<TdsRequest> requests = sourceRequests();
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(requests.first().sql.contains(QStringLiteral("so.uid = coalesce(schema_id(@P2), so.uid)")));
+        QCOMPARE(requests.first().parameters.last().value.toString(), QStringLiteral("billing"));
     }
 
     // Names with a GUID suffix are common. The batch must keep a database name of 60 characters

@@ -25,12 +25,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString collectMarker = u"insert tempdb..##db_search_res (db, type, name, tablename)"_s;
-const QString deleteMarker = u"delete from tempdb..##db_search_res"_s;
+const QString collectMarker = u"insert #db_search_res (db, type, name, tablename, sch)"_s;
+const QString deleteMarker = u"delete from #db_search_res"_s;
 // The write-back's delete alone; the collecting batch holds the same statement.
-const QRegularExpression deleteAlone(u"^delete from tempdb\\.\\.##db_search_res$"_s);
+const QRegularExpression deleteAlone(u"^delete from #db_search_res$"_s);
 const QString insertMarker =
-    u"insert ##db_search_res (db, crdate, type, name, tablename, rows, content, Description)"_s;
+    u"insert #db_search_res (db, crdate, type, name, tablename, rows, content, Description, sch)"_s;
 
 QList<TdsColumn> collectedColumns()
 {
@@ -39,14 +39,15 @@ QList<TdsColumn> collectedColumns()
             {u"xt"_s, TdsType::NVarChar, 40},
             {u"xn"_s, TdsType::NVarChar, 4000},
             {u"parent_table"_s, TdsType::NVarChar, 128},
-            {u"main_text"_s, TdsType::NVarChar, 4000}};
+            {u"main_text"_s, TdsType::NVarChar, 4000},
+            {u"sch"_s, TdsType::NVarChar, 128}};
 }
 
 TdsReply listed(const QList<std::pair<QString, QString>> &tableColumns)
 {
     QList<QVariantList> rows;
     for (const auto &[table, column] : tableColumns)
-        rows << QVariantList{u"[Sales]"_s, QVariant(), u"Поле таблицы"_s, column, table, QVariant()};
+        rows << QVariantList{u"[Sales]"_s, QVariant(), u"Поле таблицы"_s, column, table, QVariant(), u"dbo"_s};
     return TdsReply().resultSet(collectedColumns(), rows);
 }
 
@@ -117,6 +118,7 @@ private Q_SLOTS:
         server->setDatabases({u"master"_s, u"Sales"_s});
         server->answer(deleteAlone, TdsReply().rowCount(0));
         server->answer(insertMarker, TdsReply().rowCount(1));
+        server->answer(u"create table #db_search_res"_s, TdsReply().rowCount(0));
         dialogs = std::make_unique<app::ScriptedDialogs>();
         window = std::make_unique<app::MainWindow>();
         window->connection().setConnectionString(server->oledbConnectionString());
@@ -196,9 +198,9 @@ private Q_SLOTS:
         QCOMPARE(cell(1, u"xt"_s), u"Поле таблицы"_s);
         QCOMPARE(window->statusText(0), u"Найдено объектов: 2. Не удалось просмотреть полей: 1"_s);
         QCOMPARE(pane(), u"A-1"_s);
-        QCOMPARE(paneDuring, (QStringList{u"Memo FROM Orders - не найден."_s, u"Code FROM Orders - НАЙДЕН!"_s,
-                                          u"Note FROM Orders - НАЙДЕН!"_s,
-                                          u"Text FROM Other - Invalid object name 'Other'."_s}));
+        QCOMPARE(paneDuring, (QStringList{u"Memo FROM dbo.Orders - не найден."_s, u"Code FROM dbo.Orders - НАЙДЕН!"_s,
+                                          u"Note FROM dbo.Orders - НАЙДЕН!"_s,
+                                          u"Text FROM dbo.Other - Invalid object name 'Other'."_s}));
 
         // Columns done over columns listed, at most every 100 ms: the wait in the second column
         // shows half, the end all.
@@ -244,8 +246,8 @@ private Q_SLOTS:
         QCOMPARE(window->statusText(0),
                  u"Ничего не найдено по запросу \"%zz%\". Не удалось просмотреть полей: 1"_s);
         QCOMPARE(pane(),
-                 u"<b>Memo FROM Orders - не найден.\nText FROM Other - FOR XML could not serialize"_s);
-        QCOMPARE(requestsContaining(deleteMarker).size(), 2); // the batch's and the write-back's
+                 u"<b>Memo FROM dbo.Orders - не найден.\nText FROM dbo.Other - FOR XML could not serialize"_s);
+        QCOMPARE(requestsContaining(deleteMarker).size(), 1); // the write-back's
         QCOMPARE(requestsContaining(insertMarker).size(), 0);
     }
 
@@ -309,6 +311,7 @@ private Q_SLOTS:
 
         server->clearAnswers();
         server->clearRequests();
+        server->answer(u"create table #db_search_res"_s, TdsReply().rowCount(0));
         server->answer(collectMarker, TdsReply().error(1105, u"Could not allocate space for object"_s));
         search(u"b"_s);
 
@@ -319,7 +322,7 @@ private Q_SLOTS:
         QVERIFY(bar()->isHidden());
         QCOMPARE(grid()->model()->rowCount(), 1);
         QVERIFY(requestsContaining(columnQuery(u"Note"_s)).isEmpty());
-        QCOMPARE(requestsContaining(deleteMarker).size(), 1); // the batch's only
+        QCOMPARE(requestsContaining(deleteMarker).size(), 0); // no write-back
     }
 
     // In English the rows carry the English label, and the row click still knows them as columns.
