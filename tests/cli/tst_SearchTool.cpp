@@ -183,6 +183,23 @@ private Q_SLOTS:
             QCOMPARE(requestsContaining(readBackMarker).size(), 1);
     }
 
+    // A login that may not read the msdb job tables still gets its objects; the jobs are left
+    // out, and standard error says so (a CI job must not mistake it for "no job uses it").
+    void jobsLeftOutForAnOrdinaryLogin()
+    {
+        server->addLogin(u"ci"_s, u"pw"_s);
+        server->denySelect(u"ci"_s, u"msdb.dbo.sysjobs"_s);
+        server->answer(singleBatchMarker,
+                       TdsReply().resultSet(resultTableColumns(), {hit(u"Sales"_s, u"usp_Orders"_s, u"x"_s)}));
+        QStringList arguments = serverArguments({u"--database"_s, u"Sales"_s, u"Orders"_s});
+        arguments[arguments.indexOf(u"sa"_s)] = u"ci"_s;
+        const Outcome outcome = run(arguments);
+        QCOMPARE(outcome.status, int(cli::FoundSomething));
+        QVERIFY2(outcome.out.contains(u"usp_Orders"_s), qPrintable(outcome.out));
+        QVERIFY2(outcome.err.contains(u"msdb"_s), qPrintable(outcome.err));
+        QVERIFY(!requestsContaining(singleBatchMarker).first().sql.contains(u"sysjobs"_s));
+    }
+
     // A day before 1753 cannot travel as datetime (the server refuses the request): it selects
     // what 1 January 1753 selects, and goes as that day.
     void datesBoundTheSearch_data()

@@ -280,6 +280,9 @@ private Q_SLOTS:
             QCOMPARE(f.window.statusText(0), u"Прервано пользователем. Найдено объектов: 1"_s);
             QCOMPARE(f.grid()->model()->rowCount(), 1);
             QCOMPARE(f.requestsFor(waitsOn, u"Stock"_s), 0);
+            // The user's next statements run where they ran before the search, not in the
+            // database the cancel fell into.
+            QCOMPARE(f.window.connection().currentDatabase(), u"master"_s);
             f.search("ToolButton2", u"usp"_s);
             QCOMPARE(f.requestsFor(waitsOn, u"Stock"_s), 1);
             QCOMPARE(f.window.statusText(0), u"Найдено объектов: 1"_s);
