@@ -2,6 +2,7 @@
 
 #include "support/TdsServerState.h"
 #include "support/TdsSession.h"
+#include "support/TdsSqlScanner.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -102,6 +103,29 @@ void ScriptedTdsServer::setLogin(const QString &user, const QString &password)
     std::lock_guard lock(d->state.mutex);
     d->state.user = user;
     d->state.password = password;
+}
+
+void ScriptedTdsServer::addLogin(const QString &user, const QString &password)
+{
+    std::lock_guard lock(d->state.mutex);
+    if (user.compare(d->state.user, Qt::CaseInsensitive) == 0) {
+        d->state.password = password;
+        return;
+    }
+    auto &logins = d->state.otherLogins;
+    logins.removeIf([&](const auto &login) { return login.first.compare(user, Qt::CaseInsensitive) == 0; });
+    logins.append({user, password});
+}
+
+void ScriptedTdsServer::denySelect(const QString &user, const QString &objectName)
+{
+    QStringList parts = tds::TdsSqlScanner::nameParts(objectName);
+    if (parts.size() != 3 || parts[0].isEmpty() || parts[2].isEmpty())
+        qFatal("scripted TDS server: denySelect needs database.schema.name, not %s", qPrintable(objectName));
+    if (parts[1].isEmpty())
+        parts[1] = QStringLiteral("dbo");
+    std::lock_guard lock(d->state.mutex);
+    d->state.deniedSelects[user.toLower()].append(parts);
 }
 
 void ScriptedTdsServer::setDatabases(const QStringList &databases)
@@ -221,9 +245,20 @@ QString odbcValue(const QString &value)
 
 QString ScriptedTdsServer::oledbConnectionString(const QString &database) const
 {
+    QString user;
+    {
+        std::lock_guard lock(d->state.mutex);
+        user = d->state.user;
+    }
+    return oledbConnectionStringFor(user, database);
+}
+
+QString ScriptedTdsServer::oledbConnectionStringFor(const QString &user, const QString &database) const
+{
+    const QString password = d->state.passwordOf(user);
     std::lock_guard lock(d->state.mutex);
     QString text = QStringLiteral("Provider=SQLOLEDB.1;Password=%1;Persist Security Info=True;User ID=%2;")
-                       .arg(oledbValue(d->state.password), oledbValue(d->state.user));
+                       .arg(oledbValue(password), oledbValue(user));
     if (!database.isEmpty())
         text += QStringLiteral("Initial Catalog=%1;").arg(oledbValue(database));
     text += QStringLiteral("Data Source=127.0.0.1,%1").arg(d->port);

@@ -113,6 +113,7 @@ struct TdsRequest
     QString procedure; // RPC: "sp_executesql", "sp_prepexec", "sp_execute" or the procedure's name
     QList<TdsParameter> parameters; // RPC: the statement's own parameters (not the handle/text/declaration)
     QString database;               // current database when the request arrived
+    QString dateFormat;             // the session's SET DATEFORMAT order when it arrived ("mdy", "dmy" …)
     bool transaction = false;       // a transaction-manager request; sql reads "BEGIN TRANSACTION" etc.
     bool encrypted = false;         // it arrived inside TLS
     int connection = -1;            // index of the connection it came on (ScriptedTdsServer::connections)
@@ -139,8 +140,12 @@ struct TdsConnectionRecord
     bool loginReceived = false;    // a LOGIN7 arrived: the password reached the server
     bool loginEncrypted = false;   // ... inside TLS
     int messagesAfterHandshake = 0;
-    QString user;     // of the accepted login
+    QString user;     // of the accepted login, as the client wrote it
     QString database; // the login started in
+    // The session's state as it is now: the database of the last USE in a plain batch, and the date
+    // order of the last SET DATEFORMAT in one ("mdy" for an English login until then).
+    QString currentDatabase;
+    QString dateFormat = QStringLiteral("mdy");
     bool closed = false; // the client has gone
 };
 

@@ -47,10 +47,49 @@ TlsIdentity TdsServerState::certificateFor(int connection) const
 
 QString TdsServerState::knownDatabase(const QString &name) const
 {
+    static const QStringList system{QStringLiteral("master"), QStringLiteral("tempdb"),
+                                    QStringLiteral("model"), QStringLiteral("msdb")};
     std::lock_guard lock(mutex);
-    for (const QString &database : databases) {
-        if (database.compare(name, Qt::CaseInsensitive) == 0)
-            return database;
+    for (const QStringList &list : {databases, system}) {
+        for (const QString &database : list) {
+            if (database.compare(name, Qt::CaseInsensitive) == 0)
+                return database;
+        }
+    }
+    return {};
+}
+
+bool TdsServerState::acceptsLogin(const QString &name, const QString &secret) const
+{
+    std::lock_guard lock(mutex);
+    if (name.compare(user, Qt::CaseInsensitive) == 0)
+        return secret == password;
+    return std::any_of(otherLogins.cbegin(), otherLogins.cend(), [&](const auto &login) {
+        return name.compare(login.first, Qt::CaseInsensitive) == 0 && secret == login.second;
+    });
+}
+
+QString TdsServerState::passwordOf(const QString &name) const
+{
+    std::lock_guard lock(mutex);
+    if (name.compare(user, Qt::CaseInsensitive) == 0)
+        return password;
+    for (const auto &login : otherLogins) {
+        if (name.compare(login.first, Qt::CaseInsensitive) == 0)
+            return login.second;
+    }
+    return {};
+}
+
+QStringList TdsServerState::deniedSelect(const QString &login, const QStringList &object) const
+{
+    std::lock_guard lock(mutex);
+    for (const QStringList &denied : deniedSelects.value(login.toLower())) {
+        if (denied.size() == object.size() && std::equal(denied.cbegin(), denied.cend(), object.cbegin(),
+                                                         [](const QString &a, const QString &b) {
+                                                             return a.compare(b, Qt::CaseInsensitive) == 0;
+                                                         }))
+            return denied;
     }
     return {};
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "support/TdsReply.h"
+#include "support/TdsTemporaryTables.h"
 #include "support/TdsTokenWriter.h"
 #include "support/TestCertificates.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace testsupport::tds {
 
@@ -27,6 +30,9 @@ struct TdsServerState
     mutable std::mutex mutex;
     QString user = QStringLiteral("sa");
     QString password = QStringLiteral("secret");
+    QList<std::pair<QString, QString>> otherLogins;   // accepted besides user / password
+    QHash<QString, QList<QStringList>> deniedSelects; // login in lower case -> database, schema, object
+    TdsTemporaryTables::SharedTables temporaryTables; // the ##tables of all sessions
     QStringList databases{QStringLiteral("master")};
     Collation collation = cyrillicCollation();
     QList<Rule> rules;
@@ -46,8 +52,16 @@ struct TdsServerState
     int addConnection();
     // The certificate the connection of that index presents.
     TlsIdentity certificateFor(int connection) const;
-    // The name as listed (case-insensitively found), or empty when the database is unknown.
+    // The name as listed (case-insensitively found), or empty when the database is unknown. The system
+    // databases are known on every server.
     QString knownDatabase(const QString &name) const;
+    // Whether the credentials are those of an accepted login (its name without regard to case).
+    bool acceptsLogin(const QString &user, const QString &password) const;
+    // The password of the accepted login of that name; empty when there is none.
+    QString passwordOf(const QString &user) const;
+    // The denied object, as denySelect named it, that object (database, schema, name) is for the
+    // login; empty when the login may read it. Names compare without regard to case.
+    QStringList deniedSelect(const QString &login, const QStringList &object) const;
 };
 
 } // namespace testsupport::tds

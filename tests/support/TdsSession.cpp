@@ -34,13 +34,6 @@ bool writesDone(TdsReply::Item::Kind kind)
            kind == K::RowCount || kind == K::Error || kind == K::Procedure;
 }
 
-QString unbracket(QString name)
-{
-    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
-        return name.mid(1, name.size() - 2).replace(QStringLiteral("]]"), QStringLiteral("]"));
-    return name;
-}
-
 // Session options (sent by drivers and by the program's own connection set-up) need no script: unless a
 // test scripts them, they get a plain DONE. They are still logged.
 bool isSessionOptions(const QString &sql)
@@ -48,9 +41,25 @@ bool isSessionOptions(const QString &sql)
     static const QRegularExpression pattern(
         QStringLiteral(
             R"(^\s*(SET\s+(TEXTSIZE|QUOTED_IDENTIFIER|ANSI_\w+|CONCAT_NULL_YIELDS_NULL|ARITHABORT|)"
-            R"(NOCOUNT|IMPLICIT_TRANSACTIONS|TRANSACTION\s+ISOLATION\s+LEVEL|LOCK_TIMEOUT)\b[^;]*;?\s*)+$)"),
+            R"(NOCOUNT|IMPLICIT_TRANSACTIONS|TRANSACTION\s+ISOLATION\s+LEVEL|LOCK_TIMEOUT|DATEFORMAT)\b[^;]*;?\s*)+$)"),
         QRegularExpression::CaseInsensitiveOption);
     return pattern.match(sql).hasMatch();
+}
+
+// The three parts (database, schema, name) that a table name resolves to in that database; empty for a
+// name on a linked server.
+QStringList objectName(const QStringList &parts, const QString &database)
+{
+    if (parts.isEmpty() || parts.size() > 3)
+        return {};
+    QString db = parts.size() == 3 ? parts[0] : QString();
+    QString schema = parts.size() >= 2 ? parts[parts.size() - 2] : QString();
+    return {db.isEmpty() ? database : db, schema.isEmpty() ? QStringLiteral("dbo") : schema, parts.last()};
+}
+
+TdsReply failureReply(const TdsTemporaryTables::Failure &failure)
+{
+    return TdsReply().error(failure.number, failure.message, failure.severity, failure.state);
 }
 
 QString stripOutputKeyword(QString type)
@@ -63,7 +72,8 @@ QString stripOutputKeyword(QString type)
 } // namespace
 
 TdsSession::TdsSession(int fd, TdsServerState &state)
-    : m_state(state), m_socket(fd, state.stopFd), m_connection(state.addConnection())
+    : m_state(state), m_socket(fd, state.stopFd), m_connection(state.addConnection()),
+      m_temporaryTables(m_connection)
 {
     std::lock_guard lock(m_state.mutex);
     m_collation = m_state.collation;
@@ -71,7 +81,9 @@ TdsSession::TdsSession(int fd, TdsServerState &state)
 
 TdsSession::~TdsSession()
 {
-    updateRecord([](TdsConnectionRecord &r) { r.closed = true; });
+    std::lock_guard lock(m_state.mutex);
+    TdsTemporaryTables::sessionEnded(m_state.temporaryTables, m_connection);
+    m_state.connectionRecords[m_connection].closed = true;
 }
 
 template <class F> void TdsSession::updateRecord(F &&change)
@@ -229,21 +241,18 @@ bool TdsSession::preLogin(const QByteArray &body)
 bool TdsSession::login(const QByteArray &body)
 {
     const Login7 request = parseLogin7(body);
-    QString user, password, defaultDatabase;
+    QString defaultDatabase;
     Collation collation;
     {
         std::lock_guard lock(m_state.mutex);
-        user = m_state.user;
-        password = m_state.password;
         defaultDatabase = m_state.databases.value(0, QStringLiteral("master"));
         collation = m_collation;
     }
     TdsTokenWriter w(m_socket.out(), collation);
     const QString database =
         request.database.isEmpty() ? defaultDatabase : m_state.knownDatabase(request.database);
-    const bool credentialsOk = !request.integratedSecurity &&
-                               request.userName.compare(user, Qt::CaseInsensitive) == 0 &&
-                               request.password == password;
+    const bool credentialsOk =
+        !request.integratedSecurity && m_state.acceptsLogin(request.userName, request.password);
     if (!credentialsOk || database.isEmpty()) {
         if (credentialsOk)
             w.message(true, 4060, 1, 11,
@@ -261,6 +270,7 @@ bool TdsSession::login(const QByteArray &body)
         (request.packetSize >= 512 && request.packetSize <= 32767) ? int(request.packetSize) : 4096;
     m_database = database;
     m_loginDatabase = database;
+    m_login = request.userName;
     w.envChangeString(envchange::Database, database, QStringLiteral("master"));
     w.message(false, 5701, 2, 0, QStringLiteral("Changed database context to '%1'.").arg(database),
               kServerName);
@@ -277,6 +287,8 @@ bool TdsSession::login(const QByteArray &body)
         TdsConnectionRecord &record = m_state.connectionRecords[m_connection];
         record.user = request.userName;
         record.database = database;
+        record.currentDatabase = database;
+        record.dateFormat = m_dateFormat;
     }
     m_socket.flush(true);
     m_socket.setPacketSize(packetSize);
@@ -307,7 +319,60 @@ void TdsSession::useDatabase(const QString &name, bool *failed)
     w.envChangeString(envchange::Database, known, m_database);
     w.message(false, 5701, 2, 0, QStringLiteral("Changed database context to '%1'.").arg(known), kServerName);
     m_database = known;
+    updateRecord([&known](TdsConnectionRecord &r) { r.currentDatabase = known; });
     *failed = false;
+}
+
+std::optional<TdsReply> TdsSession::builtInReply(const QString &sql,
+                                                 const QList<TdsStatement> &statements) const
+{
+    // SQL Server checks a permission when the statement that needs it runs, after the ones before it;
+    // refusing the whole request when any statement names a denied object is stricter, which suits tests.
+    QString database = m_database;
+    for (const TdsStatement &statement : statements) {
+        if (statement.kind == TdsStatement::Kind::Use && !m_state.knownDatabase(statement.name).isEmpty()) {
+            database = m_state.knownDatabase(statement.name);
+        } else if (statement.kind == TdsStatement::Kind::ObjectReference) {
+            const QStringList denied = m_state.deniedSelect(m_login, objectName(statement.parts, database));
+            if (!denied.isEmpty())
+                return TdsReply().error(
+                    229,
+                    QStringLiteral("The SELECT permission was denied on the object '%1', database '%2', "
+                                   "schema '%3'.")
+                        .arg(denied[2], denied[0], denied[1]),
+                    14, 5);
+        }
+    }
+    if (const auto items = TdsSqlScanner::permissionQuery(sql)) {
+        QList<TdsColumn> columns;
+        QVariantList row;
+        for (const TdsSqlScanner::PermissionItem &item : *items) {
+            columns.append({item.alias, TdsType::Int});
+            row.append(m_state.deniedSelect(m_login, objectName(item.parts, m_database)).isEmpty() ? 1 : 0);
+        }
+        return TdsReply().resultSet(columns, {row});
+    }
+    return std::nullopt;
+}
+
+std::optional<TdsReply> TdsSession::runStatement(const TdsStatement &statement, bool batch)
+{
+    if (statement.kind == TdsStatement::Kind::DateFormat) {
+        static const QStringList orders{QStringLiteral("mdy"), QStringLiteral("dmy"), QStringLiteral("ymd"),
+                                        QStringLiteral("ydm"), QStringLiteral("myd"), QStringLiteral("dym")};
+        if (!orders.contains(statement.name))
+            return TdsReply().error(
+                2741, QStringLiteral("SET DATEFORMAT date order '%1' is invalid.").arg(statement.name));
+        if (batch) {
+            m_dateFormat = statement.name;
+            updateRecord([&statement](TdsConnectionRecord &r) { r.dateFormat = statement.name; });
+        }
+        return std::nullopt;
+    }
+    std::lock_guard lock(m_state.mutex);
+    if (const auto failure = m_temporaryTables.apply(statement, m_state.temporaryTables))
+        return failureReply(*failure);
+    return std::nullopt;
 }
 
 void TdsSession::sqlBatch(const QByteArray &body)
@@ -317,26 +382,57 @@ void TdsSession::sqlBatch(const QByteArray &body)
     TdsRequest request;
     request.sql = text;
     request.database = m_database;
+    request.dateFormat = m_dateFormat;
     request.connection = m_connection;
     request.encrypted = m_socket.encrypted();
     m_state.record(request);
 
-    static const QRegularExpression use(QStringLiteral(R"(^\s*use\s+(\[(?:[^\]]|\]\])+\]|[^\s;\[\]]+)\s*;?)"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = use.match(text);
-    if (match.hasMatch()) {
-        const bool restFollows = !text.mid(match.capturedEnd()).trimmed().isEmpty();
-        bool failed = false;
-        useDatabase(unbracket(match.captured(1)), &failed);
-        w.done(token::Done, failed ? done::Error : (restFollows ? done::More : done::Final));
-        if (failed || !restFollows) {
+    const QList<TdsStatement> statements = TdsSqlScanner::scan(text);
+    std::optional<TdsReply> scripted = builtInReply(text, statements);
+    // USE, SET DATEFORMAT and temporary tables take effect statement by statement as the batch runs; at
+    // the first that fails the batch ends with its error, and nothing more of it is applied or answered.
+    QString remainder = text; // the batch without its USE statements
+    for (auto it = statements.crbegin(); it != statements.crend(); ++it) {
+        if (it->kind == TdsStatement::Kind::Use)
+            remainder.remove(it->begin, it->end - it->begin);
+    }
+    bool useAnswered = false; // its DONE is written once it is known whether more follows
+    if (!scripted) {
+        m_temporaryTables.beginRequest(false);
+        for (const TdsStatement &statement : statements) {
+            if (statement.kind != TdsStatement::Kind::Use) {
+                scripted = runStatement(statement, true);
+                if (scripted)
+                    break;
+                continue;
+            }
+            if (useAnswered)
+                w.done(token::Done, done::More);
+            bool failed = false;
+            useDatabase(statement.name, &failed);
+            if (failed) {
+                w.done(token::Done, done::Error);
+                m_temporaryTables.endRequest();
+                m_socket.flush(true);
+                return;
+            }
+            useAnswered = true;
+        }
+        m_temporaryTables.endRequest();
+        static const QRegularExpression separators(QStringLiteral(R"(^[\s;]*)"));
+        remainder.remove(separators);
+        if (!scripted && useAnswered && remainder.trimmed().isEmpty()) {
+            w.done(token::Done, done::Final);
             m_socket.flush(true);
             return;
         }
     }
+    if (useAnswered)
+        w.done(token::Done, done::More);
 
-    std::optional<TdsReply> scripted = m_state.findReply(request);
-    if (!scripted && isSessionOptions(text))
+    if (!scripted)
+        scripted = m_state.findReply(request);
+    if (!scripted && isSessionOptions(remainder))
         scripted = TdsReply();
     bool hadError = false;
     switch (play(scripted ? *scripted : replyFor(request), token::Done, false, &hadError)) {
@@ -351,6 +447,23 @@ void TdsSession::sqlBatch(const QByteArray &body)
     }
 }
 
+TdsReply TdsSession::statementReply(const TdsRequest &request)
+{
+    const QList<TdsStatement> statements = TdsSqlScanner::scan(request.sql);
+    if (auto reply = builtInReply(request.sql, statements))
+        return *reply;
+    // A USE or SET DATEFORMAT inside the request ends with it, as SQL Server undoes them when
+    // sp_executesql returns; the temporary tables it creates go then too.
+    std::optional<TdsReply> failure;
+    m_temporaryTables.beginRequest(true);
+    for (const TdsStatement &statement : statements) {
+        if (statement.kind != TdsStatement::Kind::Use && (failure = runStatement(statement, false)))
+            break;
+    }
+    m_temporaryTables.endRequest();
+    return failure ? *failure : replyFor(request);
+}
+
 void TdsSession::rpc(const QByteArray &body)
 {
     const QList<RpcCall> calls = parseRpcRequest(body);
@@ -362,6 +475,7 @@ void TdsSession::rpc(const QByteArray &body)
         request.rpc = true;
         request.procedure = call.procedure;
         request.database = m_database;
+        request.dateFormat = m_dateFormat;
         request.connection = m_connection;
         request.encrypted = m_socket.encrypted();
         QList<RpcParameter> values = call.parameters;
@@ -369,6 +483,7 @@ void TdsSession::rpc(const QByteArray &body)
         int returnHandle = -1;
         bool answer = true;
         bool record = true;
+        bool statement = true; // the request carries SQL text, not a procedure's name
         auto param = [&](int i) {
             return i < call.parameters.size() ? call.parameters[i].value : QVariant();
         };
@@ -400,6 +515,7 @@ void TdsSession::rpc(const QByteArray &body)
             record = false;
         } else {
             request.sql = call.procedure;
+            statement = false;
         }
 
         const auto declared = parseParameterDeclarations(declarations);
@@ -421,7 +537,8 @@ void TdsSession::rpc(const QByteArray &body)
 
         bool hadError = false;
         if (answer) {
-            const Outcome outcome = play(replyFor(request), token::DoneInProc, true, &hadError);
+            const Outcome outcome = play(statement ? statementReply(request) : replyFor(request),
+                                         token::DoneInProc, true, &hadError);
             if (outcome == Outcome::Attention) {
                 finishWithAttention();
                 return;

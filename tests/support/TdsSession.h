@@ -2,10 +2,14 @@
 
 #include "support/TdsReply.h"
 #include "support/TdsSocket.h"
+#include "support/TdsSqlScanner.h"
+#include "support/TdsTemporaryTables.h"
 #include "support/TdsTokenWriter.h"
 
 #include <QHash>
 #include <QString>
+
+#include <optional>
 
 namespace testsupport::tds {
 
@@ -45,6 +49,14 @@ private:
     void finishWithAttention();
     void useDatabase(const QString &name, bool *failed);
     TdsReply replyFor(const TdsRequest &request);
+    // What the server answers itself before any script: a SELECT permission the login lacks on an object
+    // the request names, or the answer to a HAS_PERMS_BY_NAME query.
+    std::optional<TdsReply> builtInReply(const QString &sql, const QList<TdsStatement> &statements) const;
+    // Runs a SET DATEFORMAT or a temporary table's statement; the error that ends the request, if any.
+    // A date order set by a plain batch stays with the session, one inside an RPC ends with it.
+    std::optional<TdsReply> runStatement(const TdsStatement &statement, bool batch);
+    // The reply to the statement of sp_executesql, sp_prepexec or sp_execute.
+    TdsReply statementReply(const TdsRequest &request);
     template <class F> void updateRecord(F &&change);
 
     TdsServerState &m_state;
@@ -55,6 +67,9 @@ private:
     Collation m_collation;
     QString m_database;
     QString m_loginDatabase;
+    QString m_login; // as the client wrote it; accepted logins compare without regard to case
+    QString m_dateFormat = QStringLiteral("mdy");
+    TdsTemporaryTables m_temporaryTables;
     bool m_loggedIn = false;
     QHash<int, Prepared> m_prepared;
     int m_nextHandle = 1;
