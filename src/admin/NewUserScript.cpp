@@ -48,7 +48,9 @@ QStringList NewUserScript(const NewUserInput &input, const QString &loginPasswor
             QStringLiteral(") and islogin=1 and hasdbaccess=1)"),
         QStringLiteral("create user ") + login + QStringLiteral(" for login ") + login + QStringLiteral(";"),
         QStringLiteral("GO"),
-        QStringLiteral("EXEC SP_ADDROLEMEMBER  ") + db::sqlLiteral(input.role) + QStringLiteral(",") + n,
+        // The procedure in its real case: a database with a case-sensitive collation finds no
+        // "SP_ADDROLEMEMBER".
+        QStringLiteral("EXEC sp_addrolemember  ") + db::sqlLiteral(input.role) + QStringLiteral(",") + n,
         QStringLiteral("GO"),
     };
     if (!hostApplication)

@@ -191,7 +191,7 @@ private Q_SLOTS:
             u"if not exists(select * from sysusers where upper(name)=upper(N'O''Brien]') and islogin=1 and hasdbaccess=1)"_s,
             u"create user [O'Brien]]] for login [O'Brien]]];"_s,
             u"GO"_s,
-            u"EXEC SP_ADDROLEMEMBER  N'my role',N'O''Brien]'"_s,
+            u"EXEC sp_addrolemember  N'my role',N'O''Brien]'"_s,
             u"GO"_s,
         };
         QCOMPARE(NewUserScript(input, input.password, false), common);

@@ -146,6 +146,12 @@ void ScriptedTdsServer::setSilent(bool silent)
     d->state.silent = silent;
 }
 
+void ScriptedTdsServer::setCaseSensitiveCatalog(bool caseSensitive)
+{
+    std::lock_guard lock(d->state.mutex);
+    d->state.caseSensitiveCatalog = caseSensitive;
+}
+
 void ScriptedTdsServer::setEncryption(TdsEncryption encryption, const QList<TlsIdentity> &certificates)
 {
     if (encryption != TdsEncryption::NotSupported && certificates.isEmpty())

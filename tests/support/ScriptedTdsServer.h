@@ -65,6 +65,11 @@ public:
     void setCyrillicCollation(bool cyrillic);
     // A silent server accepts connections and reads what arrives but never answers (login time-outs).
     void setSilent(bool silent);
+    // As in a database with a case-sensitive collation, a request that writes a catalog name in
+    // another case than SQL Server defines it ("sys.Objects", "c.Table_name") gets error 208, 207 or
+    // 2812 instead of its scripted answer (the default). Off only for a test that sends such a name
+    // on purpose.
+    void setCaseSensitiveCatalog(bool caseSensitive);
     // TLS as SQL Server does it for TDS 7: PRELOGIN negotiates, the handshake travels inside PRELOGIN
     // packets, then the session (or the login alone) runs inside TLS. Connection n presents
     // certificates[n], the last one from there on (a certificate replaced between two connections).

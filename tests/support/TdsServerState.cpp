@@ -1,11 +1,15 @@
 #include "support/TdsServerState.h"
 
+#include "support/CatalogCaseCheck.h"
+
 #include <algorithm>
 
 namespace testsupport::tds {
 
 std::optional<TdsReply> TdsServerState::findReply(const TdsRequest &request) const
 {
+    if (std::optional<TdsReply> fault = CatalogCaseCheck::faultReply(*this, request))
+        return fault;
     TdsResponder responder;
     {
         std::lock_guard lock(mutex);
