@@ -157,8 +157,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("batch");
         const QString db = u"Sales"_s;
-        QTest::newRow("objects, one database") << search::BuildQFO();
-        QTest::newRow("objects, all databases") << search::BuildQFAO();
+        QTest::newRow("objects, one database") << search::BuildQFO(search::JobsPart::Searched);
+        QTest::newRow("objects, all databases") << search::BuildQFAO(search::JobsPart::Searched);
         QTest::newRow("columns to search") << search::QCollectFields();
         QTest::newRow("field list") << view::QFieldsSql();
         QTest::newRow("index list") << view::QIdxSql();

@@ -86,6 +86,9 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(bool, denied);
         ScriptedTdsServer server;
+        // Spellings a case-insensitive server resolves to the table: the rights follow the
+        // object, not how it is written.
+        server.setCaseSensitiveCatalog(false);
         server.addLogin(u"reader"_s, u"r3ad"_s);
         server.denySelect(u"READER"_s, u"msdb.dbo.sysjobs"_s);
         server.answer(QRegularExpression(u"."_s), TdsReply().rowCount(1));

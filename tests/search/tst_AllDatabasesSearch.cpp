@@ -4,6 +4,7 @@
 #include "search/AllDatabasesSearch.h"
 #include "search/BuildQFAO.h"
 #include "search/KindFlags.h"
+#include "search/ResultStore.h"
 #include "support/ScriptedTdsServer.h"
 
 #include <QtTest>
@@ -40,6 +41,13 @@ QList<TdsRequest> batches(const ScriptedTdsServer &server)
     return found;
 }
 
+// The session's result table, made as the search commands make it before the loop.
+void createResultTable(ScriptedTdsServer &server, db::Query &query)
+{
+    server.answer(QStringLiteral("create table #db_search_res"), TdsReply().rowCount(0));
+    ResultStore::Recreate(query);
+}
+
 QVariant parameter(const TdsRequest &request, int index)
 {
     return index < request.parameters.size() ? request.parameters.at(index).value : QVariant();
@@ -61,6 +69,7 @@ private Q_SLOTS:
         db::Connection connection(server.oledbConnectionString());
         connection.open();
         db::Query query(connection);
+        createResultTable(server, query);
 
         QList<std::pair<int, int>> steps;
         const QStringList searched = SearchAllDatabases(
@@ -100,6 +109,7 @@ private Q_SLOTS:
         db::Connection connection(server.oledbConnectionString());
         connection.open();
         db::Query query(connection);
+        createResultTable(server, query);
         int steps = 0;
         try {
             SearchAllDatabases(connection, query, {QStringLiteral("Alpha"), QStringLiteral("Beta")},
@@ -125,6 +135,7 @@ private Q_SLOTS:
         db::Connection connection(server.oledbConnectionString());
         connection.open();
         db::Query query(connection);
+        createResultTable(server, query);
         QString thrown;
         QString home;
         try {

@@ -6,6 +6,7 @@
 #include "search/DiskScriptSearchRun.h"
 #include "search/DiskScriptSearchSql.h"
 #include "search/ResultInserts.h"
+#include "search/ResultStore.h"
 #include "support/ScriptedTdsServer.h"
 
 #include <QDir>
@@ -69,6 +70,7 @@ private Q_SLOTS:
     {
         ScriptedTdsServer server;
         server.answer(QStringLiteral("insert #db_search_res"), TdsReply().rowCount(1000));
+        server.answer(QStringLiteral("create table #db_search_res"), TdsReply().rowCount(0));
         db::Connection connection(server.oledbConnectionString());
         connection.open();
 
@@ -77,6 +79,7 @@ private Q_SLOTS:
             rows.append(fileRow(QStringLiteral("папка/O'Neil %1.sql").arg(i),
                                 i % 2 ? QStringLiteral(" it's") : QStringLiteral("")));
         db::Query query(connection);
+        ResultStore::Recreate(query);
         ExecuteResultInserts(query, BuildResultInserts(rows));
 
         const QList<TdsRequest> inserts =
