@@ -211,6 +211,14 @@ bool LoginDialog::hasSavedServer()
                 .isEmpty();
 }
 
+bool LoginDialog::hasSavedPassword()
+{
+    // A remembered password, even an empty one, leaves the key; a login saved without the user's
+    // consent to keep the password has none.
+    return app::IniFile(app::AppPaths::settingsFilePath())
+        .keyExists(QStringLiteral("Server"), QStringLiteral("Password"));
+}
+
 void LoginDialog::FormShow()
 {
     Label7->setText(versionLine());
@@ -237,6 +245,15 @@ void LoginDialog::FormShow()
         // Войти creates the main window and connects as in re-login mode.
         app::ShowCommandError(this, std::current_exception());
         waitForInput();
+        return;
+    }
+    if (!CheckBox2->isChecked() && Edit4->text().isEmpty() && !hasSavedPassword()) {
+        // The password was not remembered. A login with an empty one would only fail, and each
+        // failure counts toward the lockout of the account on the server: the dialog asks instead.
+        createMainWindow();
+        app::shellState().ReloginMode = true;
+        waitForInput();
+        Edit4->setFocus();
         return;
     }
     try {

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -788,6 +789,34 @@ private slots:
                  QStringLiteral("1"));
         QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Password")), QString());
         QCOMPARE(secrets, (std::map<QString, QString>{{account, QStringLiteral("secret")}}));
+    }
+
+    // A saved login whose password was not remembered: no attempt with an empty password (the
+    // server would count a failed login toward the account's lockout at every start). The dialog
+    // waits with the focus in the password box; the typed password then logs in.
+    void unrememberedPasswordIsAskedForBeforeAnyLogin()
+    {
+        ConnectionFixture f;
+        f.writeSettings();
+        app::IniFile(f.settingsPath()).deleteKey(QStringLiteral("Server"), QStringLiteral("Password"));
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        QVERIFY(window);
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
+        QVERIFY(f.server.connections().isEmpty());
+        QVERIFY(dialog.isVisible());
+        QVERIFY(app::shellState().ReloginMode);
+        QCOMPARE(edit(&dialog, "Edit3")->text(), QStringLiteral("sa"));
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), edit(&dialog, "Edit4"));
+
+        QTest::keyClicks(edit(&dialog, "Edit4"), QStringLiteral("secret"));
+        QTest::keyClick(edit(&dialog, "Edit4"), Qt::Key_Return);
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
+        QCOMPARE(f.server.loginCount(), 1);
+        QVERIFY(window->connection().isOpen());
+        QVERIFY(!dialog.isVisible());
     }
 
     void authControlsFollowWindowsAuthentication()
