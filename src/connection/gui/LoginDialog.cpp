@@ -12,6 +12,7 @@
 #include "app/gui/Dialogs.h"
 #include "app/gui/FormTranslation.h"
 #include "app/gui/MainWindow.h"
+#include "app/gui/QueryErrorMessage.h"
 #include "connection/gui/CertificateTrustBox.h"
 #include "connection/gui/ConnectionSetup.h"
 #include "connection/gui/LoginAttempt.h"
@@ -266,9 +267,9 @@ void LoginDialog::FormShow()
         app::shellState().ReloginMode = true;
         waitForInput();
         return;
-    } catch (const db::CertificateError &error) {
+    } catch (const db::DatabaseError &error) {
         offerCertificateTrust(error);
-        app::Dialogs::error(this, error.message());
+        app::Dialogs::error(this, app::LoginErrorMessage(error));
         app::shellState().ReloginMode = true;
         waitForInput();
         return;
@@ -323,8 +324,7 @@ void LoginDialog::Button1Click()
             return;
         } catch (const db::DatabaseError &error) {
             offerCertificateTrust(error);
-            app::Dialogs::error(this, QStringLiteral("Authorization error") + error.className() +
-                                          QStringLiteral("\r\nError: ") + error.message());
+            app::Dialogs::error(this, app::LoginErrorMessage(error));
             // The dialog keeps what was typed and waits for a correction; Отмена returns to the
             // main window.
             app::shellState().ReloginMode = true;
