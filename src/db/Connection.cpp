@@ -263,6 +263,15 @@ bool Connection::isOpen() const
     return bool(d->connection);
 }
 
+bool Connection::linkLost() const
+{
+    if (!isOpen())
+        return false;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN rc = SQLGetConnectAttrW(d->connection.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
+}
+
 QString Connection::currentDatabase() const
 {
     if (!isOpen()) {
