@@ -100,6 +100,9 @@ private slots:
         QCOMPARE(server.requests().last().database, u"Sales"_s);
         QCOMPARE(server.requests().last().sql, u"select 1"_s);
         QVERIFY(!server.requests().last().rpc);
+        // The session carries the program's name (the test's here).
+        QVERIFY(!QCoreApplication::applicationName().isEmpty());
+        QCOMPARE(server.connections().last().application, QCoreApplication::applicationName());
     }
 
     void passwordWithSeparatorsLogsIn()

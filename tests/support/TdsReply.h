@@ -141,6 +141,7 @@ struct TdsConnectionRecord
     int messagesAfterHandshake = 0;
     QString user;     // of the accepted login
     QString database; // the login started in
+    QString application; // the client's application name (LOGIN7 AppName), as the session lists show it
     bool closed = false; // the client has gone
 };
 

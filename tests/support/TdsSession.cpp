@@ -229,6 +229,7 @@ bool TdsSession::preLogin(const QByteArray &body)
 bool TdsSession::login(const QByteArray &body)
 {
     const Login7 request = parseLogin7(body);
+    updateRecord([&request](TdsConnectionRecord &r) { r.application = request.appName; });
     QString user, password, defaultDatabase;
     Collation collation;
     {
