@@ -13,6 +13,7 @@
 #include "db/SqlBrowser.h"
 #include "db/SqlText.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 
@@ -195,6 +196,8 @@ void Connection::open()
         timeout > 0 ? QDeadlineTimer(std::chrono::seconds(timeout)) : QDeadlineTimer(QDeadlineTimer::Forever);
 
     DriverTarget target;
+    // Without it the session is anonymous in the server's session lists and traces.
+    target.application = QCoreApplication::applicationName();
     std::unique_ptr<FreeTdsConfiguration::Section> section;
     switch (parsed.encryptionMode(d->tls)) {
     case EncryptionMode::Requested:
@@ -261,6 +264,15 @@ void Connection::close()
 bool Connection::isOpen() const
 {
     return bool(d->connection);
+}
+
+bool Connection::linkLost() const
+{
+    if (!isOpen())
+        return false;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN rc = SQLGetConnectAttrW(d->connection.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
 }
 
 QString Connection::currentDatabase() const

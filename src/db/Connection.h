@@ -44,6 +44,10 @@ public:
     void open();
     void close();
     bool isOpen() const;
+    // The driver knows the link to the server is gone (a restart, a dropped network): the open
+    // connection is only a shell, and every statement on it fails. For the thread using the
+    // connection.
+    bool linkLost() const;
 
     // The current database as the driver tracks it; while closed, the one the next open() uses.
     QString currentDatabase() const;

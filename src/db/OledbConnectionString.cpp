@@ -212,7 +212,9 @@ QString OledbConnectionString::toOdbc(const QString &driver, const DriverTarget 
         parts << QStringLiteral("UID=") + odbcValue(userId());
         parts << QStringLiteral("PWD=") + odbcValue(password());
     }
-    const QString application = value(QStringLiteral("Application Name"));
+    QString application = value(QStringLiteral("Application Name"));
+    if (application.isEmpty())
+        application = target.application;
     if (!application.isEmpty())
         parts << QStringLiteral("APP=") + odbcValue(application);
     parts << QStringLiteral("TDS_Version=7.4");

@@ -28,6 +28,9 @@ struct DriverTarget
     QString configSection;
     // Encryption=require; otherwise request (TLS when the server offers it, certificate unchecked).
     bool requireEncryption = false;
+    // The name the server shows for the session (APP=, program_name in the session lists) when the
+    // string names no "Application Name"; empty sends none.
+    QString application;
 };
 
 // The OLE DB connection string that the login dialog writes ("Provider=SQLOLEDB.1;User ID=...;")
@@ -61,7 +64,8 @@ public:
     int connectTimeout() const;
 
     // DRIVER, the server (SERVER and PORT, or the target's configuration section), DATABASE,
-    // credentials or Kerberos, TDS 7.4, UTF-8 client charset and the target's encryption. A
+    // credentials or Kerberos, the application name ("Application Name", else the target's), TDS
+    // 7.4, UTF-8 client charset and the target's encryption. A
     // non-empty databaseOverride replaces "Initial Catalog".
     QString toOdbc(const QString &driver, const DriverTarget &target,
                    const QString &databaseOverride = {}) const;

@@ -164,6 +164,28 @@ void Query::cancel()
 
 Query::Outcome Query::run(Fetch fetch)
 {
+    try {
+        return runOnce(fetch);
+    } catch (const ConnectionError &) {
+        // the link is gone: the next query connects anew
+        m_connection.close();
+        throw;
+    } catch (const DatabaseError &error) {
+        // A link that broke while the connection was idle (the server restarted) fails the next
+        // request before it reaches the server, and FreeTDS says no more than "Unknown error"
+        // (HY000); the driver itself knows the connection is dead. Left open, the connection would
+        // fail once more with "Communication link failure" before the one after reconnected.
+        if (!m_connection.linkLost())
+            throw;
+        m_connection.close();
+        if (dynamic_cast<const CancelledError *>(&error) || dynamic_cast<const TimeoutError *>(&error))
+            throw;
+        throw ConnectionError(error.message(), QStringLiteral("08S01"), error.nativeError());
+    }
+}
+
+Query::Outcome Query::runOnce(Fetch fetch)
+{
     m_messages.clear();
     ParsedStatement parsed;
     if (m_raw)
@@ -259,15 +281,7 @@ Query::Outcome Query::run(Fetch fetch)
         }
     }
     m_messages = errors.messages();
-    if (!errors.isEmpty()) {
-        try {
-            errors.raise();
-        } catch (const ConnectionError &) {
-            // the link is gone: the next query connects anew
-            m_connection.close();
-            throw;
-        }
-    }
+    errors.raise();
     if (fetch != Fetch::None && !outcome.rows)
         outcome.rows = std::make_shared<ResultData>();
     return outcome;

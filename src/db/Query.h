@@ -88,7 +88,9 @@ private:
         qint64 rowCount = -1;
     };
     enum class Fetch { None, First, LastRow };
+    // Runs the text; closes the connection when the link to the server turned out to be gone.
     Outcome run(Fetch fetch);
+    Outcome runOnce(Fetch fetch);
 
     struct Parameter
     {

@@ -110,6 +110,18 @@ ServerRunner::ServerRunner(Connection &connection, QObject *parent)
 {
     m_recancel.setInterval(recancelInterval);
     connect(&m_recancel, &QTimer::timeout, this, [this] { m_connection.cancel(); });
+    m_stall.setSingleShot(true);
+    m_stall.setInterval(m_stallTimeout);
+    connect(&m_stall, &QTimer::timeout, this, [this] {
+        if (m_request && !m_dropped)
+            emit cancelUnanswered();
+    });
+}
+
+void ServerRunner::setStallTimeout(int milliseconds)
+{
+    m_stallTimeout = milliseconds;
+    m_stall.setInterval(milliseconds);
 }
 
 ServerRunner::~ServerRunner()
@@ -191,6 +203,7 @@ void ServerRunner::runRequest(std::function<void()> job, bool abandonable)
     m_loop = nullptr;
     m_request.reset();
     m_recancel.stop();
+    m_stall.stop();
     emit requestFinished();
     if (abandoned)
         throw CancelledError(QStringLiteral("Operation cancelled"), QStringLiteral("HY008"));
@@ -229,6 +242,7 @@ void ServerRunner::cancel()
     m_sinceCancel.start();
     m_connection.cancel();
     m_recancel.start();
+    m_stall.start();
 }
 
 } // namespace db

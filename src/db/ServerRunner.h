@@ -77,7 +77,7 @@ public:
     // ConnectionDroppedError. Does nothing while nothing runs.
     void cancel();
     // How long after the first cancel another one drops the connection (default 10 s).
-    void setStallTimeout(int milliseconds) { m_stallTimeout = milliseconds; }
+    void setStallTimeout(int milliseconds);
     bool cancelRequested() const { return m_cancelled; }
 
     // Runs f on the owning thread, after what was posted before it. Callable from the work.
@@ -86,6 +86,10 @@ public:
 signals:
     void requestStarted();
     void requestFinished();
+    // The server has left the first cancel of the running request unanswered for the stall
+    // time-out: a cancel asked for now drops the connection. Not for an abandonable request, which
+    // a cancel ends at once.
+    void cancelUnanswered();
 
 private slots:
     void runPosted();
@@ -106,6 +110,7 @@ private:
     int m_stallTimeout = 10000;
     QElapsedTimer m_sinceCancel;
     QTimer m_recancel;
+    QTimer m_stall; // from the first cancel to cancelUnanswered
     std::mutex m_postedMutex;
     std::vector<std::function<void()>> m_posted; // by post(), not yet run
 };

@@ -111,6 +111,8 @@ private Q_SLOTS:
         const QByteArray json = file.readAll();
         QVERIFY(json.contains("\"name\": \"usp_Pay\""));
         QVERIFY(!json.contains("Pa55"));
+        // The server's session lists name the program, not an anonymous client.
+        QCOMPARE(server->connections().value(0).application, u"morvex-search"_s);
     }
 
     // Ctrl+C during a slow reply: the attention goes to the server and the program exits 130.

@@ -81,11 +81,38 @@ private slots:
     {
         const OledbConnectionString cs(
             QStringLiteral("Data Source=h\\INST;Initial Catalog=a;User ID=u;Password="));
-        const QString odbc =
-            cs.toOdbc(QStringLiteral("FreeTDS"), {QStringLiteral("morvex7"), true}, QStringLiteral("b}c"));
+        db::DriverTarget target;
+        target.configSection = QStringLiteral("morvex7");
+        target.requireEncryption = true;
+        const QString odbc = cs.toOdbc(QStringLiteral("FreeTDS"), target, QStringLiteral("b}c"));
         QCOMPARE(odbc,
                  QStringLiteral("DRIVER=FreeTDS;SERVERNAME=morvex7;DATABASE={b}c};UID=u;PWD=;TDS_Version=7.4;"
                                 "ClientCharset=UTF-8;Encryption=require"));
+    }
+
+    // The program's name goes to the server unless the string names an application of its own.
+    void applicationName_data()
+    {
+        QTest::addColumn<QString>("keywords");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("app");
+        QTest::newRow("the program's")
+            << QString() << QStringLiteral("Morvex") << QStringLiteral("APP=Morvex;");
+        QTest::newRow("the string's") << QStringLiteral("Application Name=\"Nightly; job\"")
+                                      << QStringLiteral("Morvex") << QStringLiteral("APP={Nightly; job};");
+        QTest::newRow("none") << QString() << QString() << QString();
+    }
+    void applicationName()
+    {
+        QFETCH(QString, keywords);
+        QFETCH(QString, program);
+        QFETCH(QString, app);
+        const OledbConnectionString cs(QStringLiteral("Data Source=h;User ID=u;Password=p;") + keywords);
+        db::DriverTarget target;
+        target.application = program;
+        const QString odbc = cs.toOdbc(QStringLiteral("FreeTDS"), target);
+        QCOMPARE(odbc, QStringLiteral("DRIVER=FreeTDS;SERVER=h;PORT=1433;UID=u;PWD=p;") + app +
+                           QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8;Encryption=request"));
     }
 
     void encryptionMode_data()

@@ -100,6 +100,9 @@ private slots:
         QCOMPARE(server.requests().last().database, u"Sales"_s);
         QCOMPARE(server.requests().last().sql, u"select 1"_s);
         QVERIFY(!server.requests().last().rpc);
+        // The session carries the program's name (the test's here).
+        QVERIFY(!QCoreApplication::applicationName().isEmpty());
+        QCOMPARE(server.connections().last().application, QCoreApplication::applicationName());
     }
 
     void passwordWithSeparatorsLogsIn()
@@ -542,6 +545,37 @@ private slots:
         query.setSql({u"EXEC quick"_s});
         QCOMPARE(query.execute(), 4);
         QCOMPARE(server.loginCount(), 2);
+    }
+
+    // The server restarted while the connection was idle: the first statement finds the link gone
+    // and reports a lost connection, which closes the connection at once; the next statement logs
+    // in anew, here at the restarted server's new address.
+    void serverRestartedWhileIdle_data()
+    {
+        QTest::addColumn<bool>("parameters");
+        QTest::newRow("plain batch") << false;
+        QTest::newRow("parameterised request") << true;
+    }
+    void serverRestartedWhileIdle()
+    {
+        QFETCH(bool, parameters);
+        auto before = std::make_unique<ScriptedTdsServer>();
+        before->answer(u"quick"_s, TdsReply().rowCount(4));
+        db::Connection connection(before->oledbConnectionString());
+        db::Query query(connection);
+        query.setSql({parameters ? u"EXEC quick :n"_s : u"EXEC quick"_s});
+        query.setParameter(u"n"_s, 1, ParamType::Int);
+        QCOMPARE(query.execute(), 4);
+
+        before.reset();
+        ScriptedTdsServer after;
+        after.answer(u"quick"_s, TdsReply().rowCount(4));
+        connection.setConnectionString(after.oledbConnectionString());
+        const auto error = expectError<db::ConnectionError>([&] { query.execute(); });
+        QVERIFY2(error.sqlState().startsWith(u"08"_s), qPrintable(error.message()));
+        QVERIFY(!connection.isOpen());
+        QCOMPARE(query.execute(), 4);
+        QCOMPARE(after.loginCount(), 1);
     }
 
     void largeResultsAcrossManyFetches_data()

@@ -146,6 +146,7 @@ struct TdsConnectionRecord
     // order of the last SET DATEFORMAT in one ("mdy" for an English login until then).
     QString currentDatabase;
     QString dateFormat = QStringLiteral("mdy");
+    QString application; // the client's application name (LOGIN7 AppName), as the session lists show it
     bool closed = false; // the client has gone
 };
 

@@ -241,6 +241,7 @@ bool TdsSession::preLogin(const QByteArray &body)
 bool TdsSession::login(const QByteArray &body)
 {
     const Login7 request = parseLogin7(body);
+    updateRecord([&request](TdsConnectionRecord &r) { r.application = request.appName; });
     QString defaultDatabase;
     Collation collation;
     {

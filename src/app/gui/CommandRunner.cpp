@@ -4,6 +4,7 @@
 #include "app/Translation.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/MainWindow.h"
+#include "app/gui/QueryErrorMessage.h"
 #include "db/DatabaseError.h"
 #include "db/ServerRunner.h"
 
@@ -26,7 +27,7 @@ QString ExceptionMessage(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const db::DatabaseError &e) {
-        return e.message();
+        return ErrorText(e, ErrorStage::Command);
     } catch (const SettingsError &e) {
         return e.message();
     } catch (const std::exception &e) {

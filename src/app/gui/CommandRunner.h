@@ -8,8 +8,9 @@ class QWidget;
 
 namespace app {
 
-// The message of an exception as the user should read it: the server's text for a database error,
-// the ready message of the program's own errors.
+// The message of an exception as the user should read it: the server's text for a database error
+// (with what to do about a lost or unreachable server, see ErrorText), the ready message of the
+// program's own errors.
 QString ExceptionMessage(std::exception_ptr error);
 
 // The application's general error display: shows the message of an exception that left a

@@ -45,6 +45,12 @@ namespace {
 
 int splashDuration = 2000;
 
+// One literal, unbroken: it is the key of its translation.
+// clang-format off
+const QString kCancelUnanswered = QStringLiteral(
+    "Сервер не отвечает на прерывание. Нажмите «Прервать» ещё раз, чтобы разорвать соединение.");
+// clang-format on
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
@@ -84,7 +90,16 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
     m_runner = std::make_unique<db::ServerRunner>(m_connection);
     m_statusBar->addPermanentWidget(new BusyIndicator(*m_runner, this, m_statusBar));
-    connect(m_runner.get(), &db::ServerRunner::requestFinished, this, [this] {
+    // Status panel 0 as it was before it told the user how to end a stalled request.
+    auto statusBeforeHint = std::make_shared<QString>();
+    connect(m_runner.get(), &db::ServerRunner::cancelUnanswered, this, [this, statusBeforeHint] {
+        *statusBeforeHint = statusText(0);
+        setStatusText(0, Translate(kCancelUnanswered));
+    });
+    connect(m_runner.get(), &db::ServerRunner::requestFinished, this, [this, statusBeforeHint] {
+        // The hint is about the request that has ended; the command shows its own outcome next.
+        if (statusText(0) == Translate(kCancelUnanswered))
+            setStatusText(0, *statusBeforeHint);
         // A close asked for while the server worked happens once the command has returned.
         if (m_closeRequested)
             QTimer::singleShot(0, this, [this] {

@@ -12,6 +12,7 @@
 #include "app/gui/Dialogs.h"
 #include "app/gui/FormTranslation.h"
 #include "app/gui/MainWindow.h"
+#include "app/gui/QueryErrorMessage.h"
 #include "connection/gui/CertificateTrustBox.h"
 #include "connection/gui/ConnectionSetup.h"
 #include "connection/gui/LoginAttempt.h"
@@ -211,6 +212,14 @@ bool LoginDialog::hasSavedServer()
                 .isEmpty();
 }
 
+bool LoginDialog::hasSavedPassword()
+{
+    // A remembered password, even an empty one, leaves the key; a login saved without the user's
+    // consent to keep the password has none.
+    return app::IniFile(app::AppPaths::settingsFilePath())
+        .keyExists(QStringLiteral("Server"), QStringLiteral("Password"));
+}
+
 void LoginDialog::FormShow()
 {
     Label7->setText(versionLine());
@@ -239,6 +248,15 @@ void LoginDialog::FormShow()
         waitForInput();
         return;
     }
+    if (!CheckBox2->isChecked() && Edit4->text().isEmpty() && !hasSavedPassword()) {
+        // The password was not remembered. A login with an empty one would only fail, and each
+        // failure counts toward the lockout of the account on the server: the dialog asks instead.
+        createMainWindow();
+        app::shellState().ReloginMode = true;
+        waitForInput();
+        Edit4->setFocus();
+        return;
+    }
     try {
         createMainWindow();
         const auto opened = OpenBeside(*m_mainWindow, BuildConnectionString(fields()),
@@ -249,9 +267,9 @@ void LoginDialog::FormShow()
         app::shellState().ReloginMode = true;
         waitForInput();
         return;
-    } catch (const db::CertificateError &error) {
+    } catch (const db::DatabaseError &error) {
         offerCertificateTrust(error);
-        app::Dialogs::error(this, error.message());
+        app::Dialogs::error(this, app::LoginErrorMessage(error));
         app::shellState().ReloginMode = true;
         waitForInput();
         return;
@@ -306,8 +324,7 @@ void LoginDialog::Button1Click()
             return;
         } catch (const db::DatabaseError &error) {
             offerCertificateTrust(error);
-            app::Dialogs::error(this, QStringLiteral("Authorization error") + error.className() +
-                                          QStringLiteral("\r\nError: ") + error.message());
+            app::Dialogs::error(this, app::LoginErrorMessage(error));
             // The dialog keeps what was typed and waits for a correction; Отмена returns to the
             // main window.
             app::shellState().ReloginMode = true;

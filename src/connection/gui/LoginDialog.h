@@ -71,6 +71,8 @@ signals:
 private:
     // Whether the settings file names a server to log in with.
     static bool hasSavedServer();
+    // Whether the settings file keeps a password for the saved login.
+    static bool hasSavedPassword();
     void createMainWindow();
     // Shows the dialog in front, active, for the user to type.
     void waitForInput();

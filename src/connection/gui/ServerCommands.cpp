@@ -4,6 +4,7 @@
 #include "app/ShellState.h"
 #include "app/gui/CommandRunner.h"
 #include "app/gui/Dialogs.h"
+#include "app/gui/QueryErrorMessage.h"
 #include "connection/ServerProfiles.h"
 #include "connection/gui/CertificateTrustBox.h"
 #include "connection/gui/ConnectionSetup.h"
@@ -148,7 +149,7 @@ void ServerCommands::Morvex1Click(QAction *item)
         aimAtProfile();
         // A refused certificate can be trusted in the login dialog, which "Сменить сервер" shows.
         dialog->offerCertificateTrust(error);
-        app::Dialogs::error(&window(), error.message());
+        app::Dialogs::error(&window(), app::LoginErrorMessage(error));
         return;
     }
     SetUpConnection(window(), *dialog, SetUpVariant::Profile);

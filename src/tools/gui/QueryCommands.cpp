@@ -54,7 +54,7 @@ QString BatchErrorMessage(const db::DatabaseError &error, int failedBatch, qsize
         return app::QueryErrorMessage(error);
     return app::QueryErrorMessage(error.className(), app::Translate(u"Пакет "_s) +
                                                          QString::number(failedBatch) + u": "_s +
-                                                         error.message());
+                                                         app::ErrorText(error, app::ErrorStage::Command));
 }
 
 // A cancel ends the command as the general error display shows it; a transaction the user's text

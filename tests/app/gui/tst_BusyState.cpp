@@ -181,6 +181,45 @@ private Q_SLOTS:
         QVERIFY(f.dialogs.messages().isEmpty());
     }
 
+    // A server that answers nothing, not even the cancel (a network stall): once the first cancel
+    // has waited the stall time-out, the status line says that another one drops the connection.
+    // That one ends the command at once, and the next step connects anew.
+    void unansweredCancelTellsHowToDropTheConnection()
+    {
+        Fixture f;
+        f.window.serverRunner().setStallTimeout(600);
+        QCOMPARE(f.runQuickStep(), 2); // logged in while the server still answers
+        f.window.setStatusText(0, u"Найдено объектов: 3"_s);
+        f.server.setSilent(true);
+        const QString hint =
+            u"Сервер не отвечает на прерывание. Нажмите «Прервать» ещё раз, чтобы разорвать соединение."_s;
+        QElapsedTimer sinceCancel;
+        qint64 hintAfter = -1;
+        QString beforeStall;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(f.busy->isVisible());
+            sinceCancel.start();
+            QTest::keyClick(f.window.widget<QPlainTextEdit>(u"Edit1"_s), Qt::Key_Escape);
+            QTest::qWait(300);
+            beforeStall = f.window.statusText(0);
+            QTRY_COMPARE(f.window.statusText(0), hint);
+            hintAfter = sinceCancel.elapsed();
+            QTest::mouseClick(f.busy->button(), Qt::LeftButton);
+        });
+        f.runSlowCommand();
+
+        QCOMPARE(beforeStall, u"Найдено объектов: 3"_s);
+        QVERIFY2(hintAfter >= 600, qPrintable(QString::number(hintAfter)));
+        QVERIFY2(
+            f.window.statusText(0).startsWith(u"Сервер не ответил на прерывание, соединение разорвано"_s),
+            qPrintable(f.window.statusText(0)));
+        QVERIFY(f.dialogs.messages().isEmpty());
+        QVERIFY(!f.window.connection().isOpen());
+        f.server.setSilent(false);
+        QCOMPARE(f.runQuickStep(), 2);
+        QCOMPARE(f.server.loginCount(), 2);
+    }
+
     // An attention does not roll back the transaction that the cancelled batch began.
     void openTransactionAfterACancelIsReported_data()
     {

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -98,6 +99,14 @@ QString currentDatabase(app::MainWindow *window)
     query.addLine(QStringLiteral("select db_name() d"));
     return window->connection().currentDatabase();
 }
+
+// What a refused login and an unreachable server tell the user to do.
+const QString kLoginRefused = QString::fromUtf8(
+    "Сервер отклонил вход. Проверьте имя пользователя и пароль (в пароле различаются заглавные и "
+    "строчные буквы); после нескольких неудачных попыток учётную запись могут заблокировать.");
+const QString kUnreachable = QString::fromUtf8(
+    "Не удалось подключиться к серверу. Проверьте имя сервера и порт, запущен ли на нём SQL Server и "
+    "не закрывает ли подключение сетевой экран.");
 
 } // namespace
 
@@ -279,16 +288,18 @@ private slots:
         QVERIFY(!dialog.mainWindow()->connection().isOpen());
     }
 
-    void failingServerShowsItsMessageThenAuthorizationError()
+    // A refused login, at start and on Войти alike: what happened and what to do, then the
+    // server's words; no class name of the program.
+    void refusedLoginSaysWhatToDo()
     {
         ConnectionFixture f;
         f.writeSettings(QStringLiteral("Sales"), QStringLiteral("wrong"));
         LoginDialog dialog;
         dialog.show();
         QCOMPARE(f.dialogs.messages().size(), 1);
-        QVERIFY2(f.dialogs.messages().first().contains(QStringLiteral("Login failed")),
+        QVERIFY2(f.dialogs.messages().first().startsWith(kLoginRefused + QLatin1Char('\n')) &&
+                     f.dialogs.messages().first().contains(QStringLiteral("Login failed for user 'sa'")),
                  qPrintable(f.dialogs.messages().first()));
-        QVERIFY(!f.dialogs.messages().first().startsWith(QStringLiteral("Authorization error")));
         QVERIFY(app::shellState().ReloginMode);
         QVERIFY(dialog.isVisible());
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -296,11 +307,11 @@ private slots:
         f.dialogs.clear();
         dialog.Button1Click();
         QCOMPARE(f.dialogs.messages().size(), 1);
-        QVERIFY2(f.dialogs.messages().first().startsWith(
-                     QStringLiteral("Authorization errorConnectionError\r\nError: ")) ||
-                     f.dialogs.messages().first().startsWith(
-                         QStringLiteral("Authorization errorDatabaseError\r\nError: ")),
-                 qPrintable(f.dialogs.messages().first()));
+        const QString message = f.dialogs.messages().first();
+        QVERIFY2(message.startsWith(kLoginRefused + QLatin1Char('\n')) &&
+                     message.contains(QStringLiteral("Login failed for user 'sa'")),
+                 qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("Error")), qPrintable(message));
         // The dialog stays with what was typed, for a correction.
         QVERIFY(dialog.isVisible());
         QCOMPARE(edit(&dialog, "Edit4")->text(), QStringLiteral("wrong"));
@@ -317,14 +328,17 @@ private slots:
     {
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("password");
-        QTest::newRow("wrong password") << QString() << QStringLiteral("wrong");
-        QTest::newRow("unreachable server") << QStringLiteral("127.0.0.1,1") << QStringLiteral("secret");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("wrong password") << QString() << QStringLiteral("wrong") << kLoginRefused;
+        QTest::newRow("unreachable server")
+            << QStringLiteral("127.0.0.1,1") << QStringLiteral("secret") << kUnreachable;
     }
 
     void failedChangeOfServerKeepsTheWorkingConnection()
     {
         QFETCH(QString, server);
         QFETCH(QString, password);
+        QFETCH(QString, sentence);
         ConnectionFixture f;
         f.writeSettings();
         LoginDialog dialog;
@@ -340,7 +354,8 @@ private slots:
         f.dialogs.clear();
         dialog.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
         QCOMPARE(f.dialogs.messages().size(), 1);
-        QVERIFY(f.dialogs.messages().first().startsWith(QStringLiteral("Authorization error")));
+        QVERIFY2(f.dialogs.messages().first().startsWith(sentence + QLatin1Char('\n')),
+                 qPrintable(f.dialogs.messages().first()));
         QVERIFY(dialog.isVisible());
         QCOMPARE(edit(&dialog, "Edit4")->text(), password);
 
@@ -465,8 +480,8 @@ private slots:
         f.dialogs.clear();
         dialog.Button1Click();
         QCOMPARE(f.dialogs.messages().size(), 1);
-        QVERIFY2(f.dialogs.messages().first().startsWith(
-                     QStringLiteral("Authorization errorCertificateError\r\n")),
+        QVERIFY2(f.dialogs.messages().first().contains(selfSigned.sha256()) &&
+                     !f.dialogs.messages().first().contains(QStringLiteral("CertificateError")),
                  qPrintable(f.dialogs.messages().first()));
         QCOMPARE(f.server.loginCount(), 0);
         for (const testsupport::TdsConnectionRecord &connection : f.server.connections())
@@ -810,6 +825,34 @@ private slots:
                  QStringLiteral("1"));
         QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Password")), QString());
         QCOMPARE(secrets, (std::map<QString, QString>{{account, QStringLiteral("secret")}}));
+    }
+
+    // A saved login whose password was not remembered: no attempt with an empty password (the
+    // server would count a failed login toward the account's lockout at every start). The dialog
+    // waits with the focus in the password box; the typed password then logs in.
+    void unrememberedPasswordIsAskedForBeforeAnyLogin()
+    {
+        ConnectionFixture f;
+        f.writeSettings();
+        app::IniFile(f.settingsPath()).deleteKey(QStringLiteral("Server"), QStringLiteral("Password"));
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        QVERIFY(window);
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
+        QVERIFY(f.server.connections().isEmpty());
+        QVERIFY(dialog.isVisible());
+        QVERIFY(app::shellState().ReloginMode);
+        QCOMPARE(edit(&dialog, "Edit3")->text(), QStringLiteral("sa"));
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), edit(&dialog, "Edit4"));
+
+        QTest::keyClicks(edit(&dialog, "Edit4"), QStringLiteral("secret"));
+        QTest::keyClick(edit(&dialog, "Edit4"), Qt::Key_Return);
+        QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
+        QCOMPARE(f.server.loginCount(), 1);
+        QVERIFY(window->connection().isOpen());
+        QVERIFY(!dialog.isVisible());
     }
 
     void authControlsFollowWindowsAuthentication()

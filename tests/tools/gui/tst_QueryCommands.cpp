@@ -1,5 +1,6 @@
 #include "app/Translation.h"
 #include "app/gui/MainWindow.h"
+#include "app/gui/QueryErrorMessage.h"
 #include "app/gui/ScriptedDialogs.h"
 #include "db/Connection.h"
 #include "db/Query.h"
@@ -236,6 +237,32 @@ private Q_SLOTS:
         QCOMPARE(dialogs->messages(),
                  QStringList{u"При выполнеии запроса возникла ошибка в классе "
                              u"DatabaseError\r\nСообщение об ошибке: Время ожидания истекло"_s});
+    }
+
+    // The link broke in the middle of a command: the command reports the lost connection once, in
+    // the common form with what it means for the user; the next command logs in anew and runs.
+    void lostConnectionIsReportedOnceAndTheNextCommandReconnects()
+    {
+        server->clearAnswers();
+        server->answer(u"exec drop"_s, TdsReply().dropConnection());
+        server->answer(u"update t"_s, TdsReply().rowCount(5).resultSet({{u"cnt"_s, TdsType::Int}}, {{5}}));
+        const QStringList done{u"Запрос выполнен. Обработано 5 строк."_s};
+        run("N16", u"update t set a = 1"_s);
+        QCOMPARE(dialogs->messages(), done);
+
+        run("N16", u"exec drop"_s);
+        const QString lost =
+            u"Соединение с сервером потеряно: сервер перезапущен или сеть прервалась. Следующая команда подключится заново; временные таблицы и открытая транзакция потеряны."_s;
+        QCOMPARE(dialogs->messages().size(), 1);
+        QVERIFY2(dialogs->texts(app::DialogRequest::Error)
+                     .value(0)
+                     .startsWith(app::QueryErrorMessage(u"ConnectionError"_s, lost + u'\n')),
+                 qPrintable(dialogs->messages().join(u'\n')));
+        QVERIFY(!window->connection().isOpen());
+
+        run("N16", u"update t set a = 1"_s);
+        QCOMPARE(dialogs->messages(), done);
+        QCOMPARE(server->loginCount(), 2);
     }
 
     void queryWithResult()
