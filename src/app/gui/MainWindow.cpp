@@ -39,6 +39,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -391,6 +393,19 @@ int MainWindow::imageIndex(const QAction *action) const
 void MainWindow::claimAction(const QString &name)
 {
     m_claimed.insert(name);
+}
+
+bool MainWindow::isClaimed(const QString &name) const
+{
+    if (m_claimed.contains(name))
+        return true;
+    const QMenu *submenu = m_menus.value(name);
+    if (!submenu)
+        return false;
+    const QList<QAction *> items = submenu->actions();
+    return std::any_of(items.cbegin(), items.cend(), [this](const QAction *item) {
+        return !item->isSeparator() && !item->objectName().isEmpty() && isClaimed(item->objectName());
+    });
 }
 
 bool MainWindow::reloginMode() const

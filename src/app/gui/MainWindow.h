@@ -102,9 +102,10 @@ public:
     int imageIndex(const QAction *action) const;
 
     // Commands: each commands object claims the actions it serves. Actions that nothing claims
-    // belong to features not built yet and are disabled once all commands are registered.
+    // belong to features not built yet and are disabled once all commands are registered. A
+    // submenu is served when one of its items is: it exists to reach them.
     void claimAction(const QString &name);
-    bool isClaimed(const QString &name) const { return m_claimed.contains(name); }
+    bool isClaimed(const QString &name) const;
 
     // Search state shared between commands.
     QString SearchSource;         // "MSSQL", "MySQL" or "Postgres": which search filled the grid

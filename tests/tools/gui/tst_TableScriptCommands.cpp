@@ -11,6 +11,8 @@
 #include "view/gui/ResultGrid.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QTableView>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QtTest>
@@ -139,6 +141,57 @@ private Q_SLOTS:
         window->action(action)->trigger();
         QCOMPARE(dialogs->messages(), QStringList{message});
         QCOMPARE(memo()->toPlainText(), u"before"_s);
+    }
+
+    // Table > Scripts of the main menu follows the clicked row as the grid's pop-up does, and each
+    // of its items sends what the pop-up's item sends and shows what it shows.
+    void mainMenuScriptsFollowTheRow()
+    {
+        server->answer(u"select clicked rows"_s,
+                       TdsReply().resultSet(resultTableColumns(),
+                                            {{u"Sales"_s, u"05.03.2024"_s, u"Таблица"_s, u"Orders"_s,
+                                              QVariant(), 12, u"id int"_s, QVariant()},
+                                             {u"Sales"_s, u"05.03.2024"_s, u"Поле таблицы"_s, u"id"_s,
+                                              u"Orders"_s, QVariant(), u"Тип данных: int"_s, QVariant()}}));
+        for (const char *marker : {"SELECT 'create table '", "select 'insert '", "select 'select '"})
+            server->answer(QString::fromLatin1(marker),
+                           script(QString::fromLatin1(marker).section(u'\'', 1, 1) + u"[Orders]"_s));
+        db::Query rows(window->connection());
+        rows.setSql({u"select clicked rows"_s});
+        view::ResultGrid &grid = view::ResultGrid::of(*window);
+        grid.setDataSet(rows.open());
+        QAction *scripts = window->action(u"N51"_s);
+        QCOMPARE(scripts, window->menu(u"N51"_s)->menuAction());
+        QVERIFY(!scripts->isEnabled());
+
+        grid.DBGrid1CellClick(grid.view()->model()->index(0, 3));
+        QVERIFY(scripts->isEnabled());
+        QVERIFY(window->menu(u"Table1"_s)->actions().contains(scripts));
+        const QList<QPair<QString, QString>> pairs = {
+            {u"Create1"_s, u"N83"_s}, {u"Insert1"_s, u"N84"_s}, {u"Select1"_s, u"N85"_s}};
+        for (const auto &[mainItem, popupItem] : pairs) {
+            QVERIFY2(window->menu(u"N51"_s)->actions().contains(window->action(mainItem)),
+                     qPrintable(mainItem));
+            QVERIFY2(window->action(mainItem)->isEnabled(), qPrintable(mainItem));
+            const auto run = [&](const QString &item) {
+                server->clearRequests();
+                memo()->setPlainText(u"before"_s);
+                window->action(item)->trigger();
+                const QList<TdsRequest> sent = scriptRequests();
+                return std::tuple(sent.size() == 1 ? sent[0].sql : QString(),
+                                  sent.size() == 1 ? sent[0].database : QString(), memo()->toPlainText());
+            };
+            const auto fromMainMenu = run(mainItem);
+            QVERIFY2(std::get<2>(fromMainMenu).endsWith(u"[Orders]"_s),
+                     qPrintable(std::get<2>(fromMainMenu)));
+            QCOMPARE(std::get<1>(fromMainMenu), u"Sales"_s);
+            QCOMPARE(fromMainMenu, run(popupItem));
+        }
+        QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(u'\n')));
+
+        // A column has no table scripts.
+        grid.DBGrid1CellClick(grid.view()->model()->index(1, 3));
+        QVERIFY(!scripts->isEnabled());
     }
 };
 
