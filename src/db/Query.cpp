@@ -129,6 +129,7 @@ ResultSet &Query::open()
 {
     close();
     Outcome outcome = run(Fetch::First);
+    m_rowsAffected = outcome.rowCount;
     m_result = ResultSet(std::move(outcome.rows));
     m_active = true;
     return m_result;
@@ -137,13 +138,15 @@ ResultSet &Query::open()
 qint64 Query::execute()
 {
     close();
-    return run(Fetch::None).rowCount;
+    m_rowsAffected = run(Fetch::None).rowCount;
+    return m_rowsAffected;
 }
 
 ResultSet &Query::openLastRow()
 {
     close();
     Outcome outcome = run(Fetch::LastRow);
+    m_rowsAffected = outcome.rowCount;
     m_result = ResultSet(std::move(outcome.rows));
     m_active = true;
     return m_result;
@@ -187,6 +190,7 @@ Query::Outcome Query::run(Fetch fetch)
 Query::Outcome Query::runOnce(Fetch fetch)
 {
     m_messages.clear();
+    m_rowsAffected = -1;
     ParsedStatement parsed;
     if (m_raw)
         parsed.text = text();

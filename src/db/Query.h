@@ -70,6 +70,9 @@ public:
     ResultSet &openLastRow();
     // The server's informational messages of the last run (PRINT, "Mail queued."), in order.
     QStringList messages() const { return m_messages; }
+    // The row count of the last statement of the last run that reported one (an UPDATE's rows
+    // affected), also after open(); -1 when none did (SET NOCOUNT ON, only SELECTs).
+    qint64 rowsAffected() const { return m_rowsAffected; }
     // Forgets the result; the query is inactive.
     void close();
     bool isActive() const { return m_active; }
@@ -106,6 +109,7 @@ private:
     bool m_active = false;
     ResultSet m_result;
     QStringList m_messages;
+    qint64 m_rowsAffected = -1;
 
     std::mutex m_statementMutex;
     void *m_runningStatement = nullptr; // SQLHSTMT being executed, for cancel()

@@ -44,6 +44,7 @@ qint64 SqlTextRun::execute(const QList<SqlBatch> &batches)
 db::ResultSet SqlTextRun::open(const QList<SqlBatch> &batches)
 {
     m_failedBatch = 0;
+    m_rowsAffected = -1;
     db::ResultSet first;
     bool found = false;
     for (const SqlBatch &batch : batches) {
@@ -51,13 +52,15 @@ db::ResultSet SqlTextRun::open(const QList<SqlBatch> &batches)
             prepare(batch);
             if (found) {
                 m_query.execute();
-                continue;
+            } else {
+                const db::ResultSet &rows = m_query.open();
+                if (rows.columnCount() > 0) {
+                    first = rows;
+                    found = true;
+                }
             }
-            const db::ResultSet &rows = m_query.open();
-            if (rows.columnCount() > 0) {
-                first = rows;
-                found = true;
-            }
+            if (m_query.rowsAffected() >= 0)
+                m_rowsAffected = m_query.rowsAffected();
         }
     }
     m_failedBatch = 0;

@@ -27,8 +27,11 @@ public:
     qint64 execute(const QList<SqlBatch> &batches);
 
     // Runs every batch and returns the first result set that one of them gives; a result without
-    // columns when none did.
+    // columns when none did. rowsAffected() then tells what the statements changed.
     db::ResultSet open(const QList<SqlBatch> &batches);
+    // After open(): the row count of the last statement that reported one (an UPDATE's rows
+    // affected), -1 when none did.
+    qint64 rowsAffected() const { return m_rowsAffected; }
 
     // Number of the batch that failed (0 before a failure).
     int failedBatch() const { return m_failedBatch; }
@@ -38,6 +41,7 @@ private:
 
     db::Query &m_query;
     int m_failedBatch = 0;
+    qint64 m_rowsAffected = -1;
 };
 
 } // namespace tools

@@ -163,8 +163,14 @@ void QueryCommands::QueryWithResult()
         return;
     }
     if (rows.columnCount() == 0) {
-        app::Dialogs::error(&w, app::QueryErrorMessage(u"DatabaseError"_s,
-                                                       app::Translate(u"Запрос не вернул набора данных"_s)));
+        // The statements ran (an UPDATE, an EXEC without a SELECT): not an error, but the user
+        // learns what they changed and why the table view did not change.
+        const qint64 affected = run.rowsAffected();
+        const QString done = affected >= 0
+                                 ? app::Translate(u"Запрос выполнен, затронуто строк: %1."_s).arg(affected)
+                                 : app::Translate(u"Запрос выполнен."_s);
+        app::Dialogs::information(
+            &w, done + u' ' + app::Translate(u"Строк для показа нет: запрос не вернул набора данных."_s));
         return;
     }
     view::TableView::of(w).show(rows);

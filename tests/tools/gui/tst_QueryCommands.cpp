@@ -27,14 +27,15 @@ namespace {
 const QString countLine = u"\r\n select @@ROWCOUNT cnt"_s;
 
 // A server that plays the statements it knows in the order they stand in the batch: "update t"
-// changes 5 rows, "select * from t" returns 3, "select c" one, "fail" raises an error, "slow" waits, and the
-// closing "select @@ROWCOUNT cnt" returns the count of the statement before it.
+// changes 5 rows, "select * from t" returns 3, "select c" one, "fail" raises an error, "slow" waits, "quiet"
+// only prints (as under SET NOCOUNT ON: no count), and the closing "select @@ROWCOUNT cnt" returns the
+// count of the statement before it.
 TdsReply playedBatch(const QString &sql, int slowMs)
 {
     TdsReply reply;
     qint64 lastCount = 0;
     static const QRegularExpression statement(
-        u"update t|select \\* from t|select c$|fail|slow|select @@ROWCOUNT cnt"_s);
+        u"update t|select \\* from t|select c$|fail|slow|quiet|select @@ROWCOUNT cnt"_s);
     for (auto it = statement.globalMatch(sql); it.hasNext();) {
         const QString found = it.next().captured();
         if (found == u"update t"_s) {
@@ -51,6 +52,8 @@ TdsReply playedBatch(const QString &sql, int slowMs)
             return reply;
         } else if (found == u"slow"_s) {
             reply.delay(slowMs);
+        } else if (found == u"quiet"_s) {
+            reply.info(0, u"quiet"_s);
         } else {
             reply.resultSet({{u"cnt"_s, TdsType::Int}}, {{lastCount}});
         }
@@ -282,14 +285,41 @@ private Q_SLOTS:
         QCOMPARE(table()->model()->columnCount(), 2);
         QCOMPARE(table()->model()->rowCount(), 3);
 
-        // a text without a result set and an error: the message, the view as it was
-        for (const QString &text : {u"update t set a = 1"_s, u"fail"_s}) {
-            run("N36", text);
-            QCOMPARE(dialogs->messages().size(), 1);
-            QVERIFY2(dialogs->messages().constFirst().startsWith(u"При выполнеии запроса возникла ошибка"_s),
-                     qPrintable(dialogs->messages().constFirst()));
-            QCOMPARE(table()->model()->rowCount(), 3);
-        }
+        // an error: the message, the view as it was
+        run("N36", u"fail"_s);
+        QCOMPARE(dialogs->messages().size(), 1);
+        QVERIFY2(dialogs->messages().constFirst().startsWith(u"При выполнеии запроса возникла ошибка"_s),
+                 qPrintable(dialogs->messages().constFirst()));
+        QCOMPARE(table()->model()->rowCount(), 3);
+    }
+
+    // Statements that return no rows ran all the same: the user learns what they changed, in an
+    // information box, and the table view keeps what it showed.
+    void queryWithoutResultSetSaysWhatRan_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        const QString noRows = u" Строк для показа нет: запрос не вернул набора данных."_s;
+        QTest::newRow("update") << u"update t set a = 1"_s
+                                << u"Запрос выполнен, затронуто строк: 5."_s + noRows;
+        // the count of the last statement that gave one, over GO batches
+        QTest::newRow("batches") << u"update t set a = 1\nGO\nexec quiet"_s
+                                 << u"Запрос выполнен, затронуто строк: 5."_s + noRows;
+        // SET NOCOUNT ON: the server gives no count at all
+        QTest::newRow("no count") << u"exec quiet"_s << u"Запрос выполнен."_s + noRows;
+    }
+    void queryWithoutResultSetSaysWhatRan()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        run("N36", u"select * from t"_s);
+        QCOMPARE(table()->model()->rowCount(), 3);
+
+        run("N36", text);
+        QCOMPARE(dialogs->texts(app::DialogRequest::Information), QStringList{message});
+        QCOMPARE(dialogs->messages().size(), 1);
+        QVERIFY(view::IsTableViewShown(*window));
+        QCOMPARE(table()->model()->rowCount(), 3);
     }
 
     // A SELECT of no rows shows the empty table with its titles.
