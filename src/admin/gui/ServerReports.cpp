@@ -1,7 +1,6 @@
 #include "admin/gui/ServerReports.h"
 
 #include "admin/ServerReportsSql.h"
-#include "app/gui/CommandRunner.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/QueryErrorMessage.h"
 #include "app/gui/RunOnServer.h"
@@ -12,7 +11,6 @@
 #include "view/gui/TableView.h"
 
 #include <QComboBox>
-#include <QMenu>
 
 namespace admin {
 
@@ -35,16 +33,8 @@ ServerReports::ServerReports(app::MainWindow &window)
         const QString item = QString::fromLatin1(name);
         connectAction(item, [this, item] { N74Click(item); });
     }
-    // The "Бэкапы" submenu carries the last-backup report itself: it runs as the submenu opens
-    // (a submenu's own action never fires triggered).
-    window.claimAction(QStringLiteral("N61"));
-    if (QMenu *backups = window.menu(QStringLiteral("N61"))) {
-        connect(backups, &QMenu::aboutToShow, this, [this] {
-            if (this->window().serverBusy())
-                return;
-            app::RunCommand(&this->window(), [this] { N61Click(); });
-        });
-    }
+    // The "Бэкапы" submenu itself sends nothing: a pointer passing over it on the way to another
+    // item must not put a query on the server. Its items run the reports.
 }
 
 ServerReports::~ServerReports() = default;

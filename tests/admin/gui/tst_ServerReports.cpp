@@ -216,16 +216,30 @@ private Q_SLOTS:
         QVERIFY(!view::IsTableViewShown(*window));
     }
 
-    // Opening the "Бэкапы" submenu runs the last-backup report.
-    void backupsSubmenu()
+    // Opening the "Бэкапы" submenu, as the pointer does on its way through "Статистика", sends
+    // nothing; its item "Дата последнего бэкапа" runs the last-backup report.
+    void backupsSubmenuSendsNothingUntilPicked()
     {
         server->answer(exactly(admin::LastBackupsQuery()),
                        TdsReply().resultSet({{u"База данных"_s, TdsType::NVarChar, 128},
                                              {u"Дата последнего бэкапа"_s, TdsType::DateTime}},
                                             {{u"work"_s, kFinished}}));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        server->clearRequests();
         QMenu *backups = window->menu(u"N61"_s);
         QVERIFY(backups);
-        emit backups->aboutToShow();
+        QVERIFY(window->action(u"N61"_s)->isEnabled());
+        for (int opening = 0; opening < 2; ++opening) {
+            backups->popup(window->mapToGlobal(QPoint(10, 10)));
+            QTRY_VERIFY(backups->isVisible());
+            QTest::qWait(50);
+            backups->hide();
+        }
+        QCOMPARE(server->requests().size(), 0);
+        QVERIFY(!view::IsTableViewShown(*window));
+
+        window->action(u"N62"_s)->trigger();
         QCOMPARE(requestsFor(u"MAX(b.backup_finish_date)"_s).size(), 1);
         QVERIFY(view::IsTableViewShown(*window));
         QCOMPARE(cell(0, 0), u"work"_s);
