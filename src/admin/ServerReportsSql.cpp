@@ -157,6 +157,8 @@ QStringList DiskReadsByDatabaseQuery()
                             QStringLiteral("physical_reads"), QStringLiteral("Physical_Reads_Percent"));
 }
 
+// The databases by name, then the total and the free space. A UNION alone leaves the order to
+// the server's plan, which sorts the totals in among the names; the kind of each row orders them.
 QStringList DatabaseSizesQuery()
 {
     return {
@@ -166,29 +168,38 @@ QStringList DatabaseSizesQuery()
         QStringLiteral("    from sys.master_files"),
         QStringLiteral(")"),
         QStringLiteral("select"),
-        QStringLiteral("    name ") + alias(QStringLiteral("База данных")) + QStringLiteral(","),
-        QStringLiteral("    (select sum(size) from fs where type = 0 and fs.database_id = db.database_id) ") +
-            alias(QStringLiteral("Объём данных, Мб")) + QStringLiteral(","),
-        QStringLiteral("    (select sum(size) from fs where type = 1 and fs.database_id = db.database_id) ") +
-            alias(QStringLiteral("Объём лога, Мб")) + QStringLiteral(","),
-        QStringLiteral("    (select sum(size) from fs where fs.database_id = db.database_id) ") +
-            alias(QStringLiteral("Всего, Мб")),
-        QStringLiteral("from sys.databases db"),
-        QStringLiteral("union"),
-        QStringLiteral("select"),
-        QStringLiteral("    ") + search::SqlLabel(QStringLiteral("Итого:")) + QStringLiteral(","),
-        QStringLiteral("    (select sum(size) from fs where type = 0) DataFileSizeMB,"),
-        QStringLiteral("    (select sum(size) from fs where type = 1) LogFileSizeMB,"),
-        QStringLiteral("    (select sum(size) from fs) AllSizeMb"),
-        QStringLiteral("from sys.databases db"),
-        QStringLiteral("union"),
-        QStringLiteral("select"),
-        QStringLiteral("    ") + search::SqlLabel(QStringLiteral("Свободно:")) + QStringLiteral(","),
-        QStringLiteral("    null,"),
-        QStringLiteral("    null,"),
-        QStringLiteral("    cast(SUM(unallocated_extent_page_count) * 1.0 / 128 as int) ") +
-            alias(QStringLiteral("Свободно, Мб")),
-        QStringLiteral("from sys.dm_db_file_space_usage;"),
+        QStringLiteral("    r.name ") + alias(QStringLiteral("База данных")) + QStringLiteral(","),
+        QStringLiteral("    r.data_mb ") + alias(QStringLiteral("Объём данных, Мб")) + QStringLiteral(","),
+        QStringLiteral("    r.log_mb ") + alias(QStringLiteral("Объём лога, Мб")) + QStringLiteral(","),
+        QStringLiteral("    r.all_mb ") + alias(QStringLiteral("Всего, Мб")),
+        QStringLiteral("from"),
+        QStringLiteral("("),
+        QStringLiteral("    select"),
+        QStringLiteral("        0 kind,"),
+        QStringLiteral("        name,"),
+        QStringLiteral(
+            "        (select sum(size) from fs where type = 0 and fs.database_id = db.database_id) data_mb,"),
+        QStringLiteral(
+            "        (select sum(size) from fs where type = 1 and fs.database_id = db.database_id) log_mb,"),
+        QStringLiteral("        (select sum(size) from fs where fs.database_id = db.database_id) all_mb"),
+        QStringLiteral("    from sys.databases db"),
+        QStringLiteral("    union all"),
+        QStringLiteral("    select"),
+        QStringLiteral("        1,"),
+        QStringLiteral("        ") + search::SqlLabel(QStringLiteral("Итого:")) + QStringLiteral(","),
+        QStringLiteral("        (select sum(size) from fs where type = 0),"),
+        QStringLiteral("        (select sum(size) from fs where type = 1),"),
+        QStringLiteral("        (select sum(size) from fs)"),
+        QStringLiteral("    union all"),
+        QStringLiteral("    select"),
+        QStringLiteral("        2,"),
+        QStringLiteral("        ") + search::SqlLabel(QStringLiteral("Свободно:")) + QStringLiteral(","),
+        QStringLiteral("        null,"),
+        QStringLiteral("        null,"),
+        QStringLiteral("        cast(SUM(unallocated_extent_page_count) * 1.0 / 128 as int)"),
+        QStringLiteral("    from sys.dm_db_file_space_usage"),
+        QStringLiteral(") r"),
+        QStringLiteral("order by r.kind, r.name;"),
     };
 }
 

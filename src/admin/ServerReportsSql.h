@@ -20,7 +20,8 @@ QStringList AllBackupsQuery();
 // Worker time and physical reads of the cached plans per user database, with each database's share.
 QStringList CpuByDatabaseQuery();
 QStringList DiskReadsByDatabaseQuery();
-// Data and log size of every database, a total row and the free space of the current database.
+// Data and log size of every database, by name, then a total row and the free space of the
+// current database.
 QStringList DatabaseSizesQuery();
 // The files of `database`; the batch makes it current.
 QStringList DatabaseFilesQuery(const QString &database);

@@ -95,6 +95,24 @@ private Q_SLOTS:
         QCOMPARE(actual.size(), expected.size());
     }
 
+    // The memory report: the databases first, by name, then the total and the free space. Each
+    // branch of the union carries its kind, and the rows are ordered once, after the union.
+    void sizeReportListsTheTotalsLast()
+    {
+        const QString text = DatabaseSizesQuery().join(u'\n');
+        QVERIFY(!text.contains(QRegularExpression(u"\\bunion\\s*\\n\\s*select"_s)));
+        static const QRegularExpression branch(u"select\\s+(\\d+)(?: kind)?,\\s*\\n\\s*(.+),\\n"_s);
+        QStringList branches;
+        for (auto it = branch.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            branches << match.captured(1) + u' ' + match.captured(2);
+        }
+        QCOMPARE(branches, (QStringList{u"0 name"_s, u"1 N'To''tal:'"_s, u"2 N'Свободно:'"_s}));
+        const qsizetype derived = text.lastIndexOf(u") r\n"_s);
+        QVERIFY(derived > text.lastIndexOf(u"union all"_s));
+        QCOMPARE(text.mid(derived), u") r\norder by r.kind, r.name;"_s);
+    }
+
     void activityPeriods()
     {
         const QList<std::pair<QString, int>> periods{{u"N74"_s, 1},  {u"N75"_s, 2},   {u"N76"_s, 7},

@@ -4,22 +4,33 @@ with fs as
     from sys.master_files
 )
 select
-    name [База данных],
-    (select sum(size) from fs where type = 0 and fs.database_id = db.database_id) [Объём данных, Мб],
-    (select sum(size) from fs where type = 1 and fs.database_id = db.database_id) [Объём лога, Мб],
-    (select sum(size) from fs where fs.database_id = db.database_id) [Всего, Мб]
-from sys.databases db
-union
-select
-    N'To''tal:',
-    (select sum(size) from fs where type = 0) DataFileSizeMB,
-    (select sum(size) from fs where type = 1) LogFileSizeMB,
-    (select sum(size) from fs) AllSizeMb
-from sys.databases db
-union
-select
-    N'Свободно:',
-    null,
-    null,
-    cast(SUM(unallocated_extent_page_count) * 1.0 / 128 as int) [Свободно, Мб]
-from sys.dm_db_file_space_usage;
+    r.name [База данных],
+    r.data_mb [Объём данных, Мб],
+    r.log_mb [Объём лога, Мб],
+    r.all_mb [Всего, Мб]
+from
+(
+    select
+        0 kind,
+        name,
+        (select sum(size) from fs where type = 0 and fs.database_id = db.database_id) data_mb,
+        (select sum(size) from fs where type = 1 and fs.database_id = db.database_id) log_mb,
+        (select sum(size) from fs where fs.database_id = db.database_id) all_mb
+    from sys.databases db
+    union all
+    select
+        1,
+        N'To''tal:',
+        (select sum(size) from fs where type = 0),
+        (select sum(size) from fs where type = 1),
+        (select sum(size) from fs)
+    union all
+    select
+        2,
+        N'Свободно:',
+        null,
+        null,
+        cast(SUM(unallocated_extent_page_count) * 1.0 / 128 as int)
+    from sys.dm_db_file_space_usage
+) r
+order by r.kind, r.name;
