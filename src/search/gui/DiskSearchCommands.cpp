@@ -119,6 +119,7 @@ void DiskSearchCommands::ToolButton18Click()
     w.SearchSource = u"MSSQL"_s;
     view::switch2text(w);
     RecordSearchText(w);
+    StartNewResult(w);
     view::ContentPane::of(w).memo()->clear();
     app::WaitCursor wait;
 

@@ -47,6 +47,7 @@ void FindAllCommands::FindAll()
     view::switch2text(w);
     w.SearchSource = u"MSSQL"_s;
     RecordSearchText(w);
+    StartNewResult(w);
     view::ContentPane &pane = view::ContentPane::of(w);
     pane.memo()->clear();
     app::WaitCursor wait;
@@ -115,7 +116,7 @@ void FindAllCommands::FindAll()
         if (!home.isEmpty())
             app::RunOnServer(w, [&] { connection.setCurrentDatabase(home); });
         // The rows of the databases searched before the cancel are shown; without a table there
-        // is nothing to show, and the grid keeps what it had.
+        // is nothing to show, and the grid stays empty.
         if (!tableReady)
             throw;
         finished = false;

@@ -26,7 +26,6 @@
 #include "view/RowClick.h"
 #include "view/gui/ContentPane.h"
 #include "view/gui/ResultGrid.h"
-#include "view/gui/ResultGridModel.h"
 #include "view/gui/ViewSwitch.h"
 
 #include <QLineEdit>
@@ -113,7 +112,7 @@ void LinkedSearchCommands::MYSQL1Click()
     app::MainWindow &w = window();
     w.SearchSource = u"MySQL"_s;
     RecordSearchText(w);
-    view::ResultGrid::of(w).model().clear();
+    StartNewResult(w);
     view::ContentPane::of(w).memo()->clear();
     app::WaitCursor wait;
     const LinkedSearchRequest request = readRequest();
@@ -137,7 +136,7 @@ void LinkedSearchCommands::ToolButton37Click()
     w.SearchSource = u"Postgres"_s;
     const QStringList servers = linkedServers(w, LinkedPostgresServersQuery());
     RecordSearchText(w);
-    view::ResultGrid::of(w).model().clear();
+    StartNewResult(w);
     view::ContentPane::of(w).memo()->clear();
     app::WaitCursor wait;
     const LinkedSearchRequest request = readRequest();

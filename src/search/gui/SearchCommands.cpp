@@ -4,6 +4,7 @@
 #include "app/gui/RunOnServer.h"
 #include "app/gui/WaitCursor.h"
 #include "db/Connection.h"
+#include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "search/JobsAccess.h"
 #include "search/KindFlags.h"
@@ -109,12 +110,20 @@ void SearchCommands::ToolButton1Click()
     const QScopedValueRollback searching(m_searching, true);
     view::switch2text(w);
     w.SearchSource = QStringLiteral("MSSQL");
-    auto *scope = w.widget<app::RadioGroup>(u"RadioGroup1"_s);
-    if (scope && scope->itemIndex() == 3) {
-        if (m_findTable)
-            m_findTable();
-    } else {
-        Find();
+    StartNewResult(w);
+    // A cancel shows what the search found before it (nothing, for the object search); the
+    // commands below then follow that, and the cancel reaches the status line after them.
+    std::exception_ptr cancel;
+    try {
+        auto *scope = w.widget<app::RadioGroup>(u"RadioGroup1"_s);
+        if (scope && scope->itemIndex() == 3) {
+            if (m_findTable)
+                m_findTable();
+        } else {
+            Find();
+        }
+    } catch (const db::CancelledError &) {
+        cancel = std::current_exception();
     }
 
     view::ResultGrid &grid = view::ResultGrid::of(w);
@@ -122,7 +131,7 @@ void SearchCommands::ToolButton1Click()
     // keeps it; the others have their source loaded from the server.
     const QVariant name = grid.currentValue(ResultColumn::xn);
     const QString shown = view::MainTextForPane(grid.currentValue(ResultColumn::mainText).toString());
-    if (name.isValid() && shown.isEmpty())
+    if (!cancel && name.isValid() && shown.isEmpty())
         view::ContentPane::of(w).OpenContent(grid.currentValue(ResultColumn::db).toString(), name.toString(),
                                              grid.currentValue(ResultColumn::schema).toString());
 
@@ -132,6 +141,8 @@ void SearchCommands::ToolButton1Click()
     const bool haveParent = !grid.currentValue(ResultColumn::parentTable).toString().isEmpty();
     enableIfServed(w, u"ToolButton28"_s, haveParent);
     enableIfServed(w, u"N79"_s, haveParent);
+    if (cancel)
+        std::rethrow_exception(cancel);
 }
 
 void SearchCommands::Find()
@@ -161,7 +172,6 @@ void SearchCommands::Find()
         m_qFind = std::make_unique<db::Query>(w.connection());
     db::Query &qFind = *m_qFind;
     db::Connection &connection = w.connection();
-    // The grid keeps showing the last result until the new one is complete; a cancel leaves it.
     JobsDecision jobs;
     const db::ResultSet rows = app::RunOnServer(w, [&] {
         qFind.close();

@@ -4,6 +4,7 @@
 #include "app/gui/MainWindow.h"
 #include "db/ServerRunner.h"
 #include "search/ObjectSearchRequest.h"
+#include "view/gui/ResultGrid.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -24,6 +25,14 @@ void enableIfServed(app::MainWindow &window, const QString &name, bool on)
 {
     if (QAction *action = window.action(name))
         action->setEnabled(on && window.isClaimed(name));
+}
+
+void StartNewResult(app::MainWindow &window)
+{
+    view::ResultGrid::of(window).clear();
+    enableIfServed(window, QStringLiteral("ToolButton19"), false);
+    enableIfServed(window, QStringLiteral("Excel1"), false);
+    window.setStatusText(0, QString());
 }
 
 QString CancelledSearchStatusText(int rowCount)

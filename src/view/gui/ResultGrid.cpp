@@ -129,6 +129,14 @@ void ResultGrid::setDataSet(const db::ResultSet &rows)
         mainText->setPlainText(textOf(currentValue(col::mainText)));
 }
 
+void ResultGrid::clear()
+{
+    m_keyMoveTimer->stop();
+    m_model->clear();
+    if (auto *mainText = m_window.widget<QTextEdit>(QStringLiteral("DBRichEdit1")))
+        mainText->clear();
+}
+
 bool ResultGrid::hasDataSet() const
 {
     return m_model->hasDataSet();

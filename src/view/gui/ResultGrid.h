@@ -42,6 +42,8 @@ public:
 
     // DataSource1.DataSet = rows; the first row becomes current.
     void setDataSet(const db::ResultSet &rows);
+    // No data set: the grid is empty until the next one is attached.
+    void clear();
     bool hasDataSet() const;
     int rowCount() const;
     // The current row's values (empty when there is none).

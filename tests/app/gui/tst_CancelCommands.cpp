@@ -270,7 +270,12 @@ private Q_SLOTS:
         switch (command) {
         case Command::Find:
             QCOMPARE(f.window.statusText(0), u"Прервано пользователем"_s);
-            QCOMPARE(f.grid()->model()->rowCount(), 2); // the last result, not part of a new one
+            // The rows of the last search are gone: under the new search text they would pass for
+            // its hits. The cancelled search found nothing, and there is nothing to export.
+            QCOMPARE(f.grid()->model()->rowCount(), 0);
+            QVERIFY(!f.window.action(u"ToolButton19"_s)->isEnabled());
+            QVERIFY(!f.window.action(u"Excel1"_s)->isEnabled());
+            QCOMPARE(f.window.widget<QPlainTextEdit>(u"Edit1"_s)->toPlainText(), u"%usp_Pay%"_s);
             f.search("ToolButton1", u"usp"_s);
             QCOMPARE(f.requestsFor(waitsOn), requestsBefore + 2);
             QCOMPARE(f.window.statusText(0), u"Найдено объектов: 2"_s);

@@ -186,7 +186,7 @@ private Q_SLOTS:
     }
 
     // A script that cannot be read ends the search: the error names it, the cursor and the
-    // progress bar are restored, and the grid keeps the rows of the search before.
+    // progress bar are restored, and the rows of the search before are not passed off as its own.
     void unreadableScriptEndsTheSearch()
     {
         writeScript(QStringLiteral("pay.sql"), "select needle\n");
@@ -203,8 +203,8 @@ private Q_SLOTS:
         // The busy cursor of a step that ran long ends at the next turn of the event loop.
         QTRY_VERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(window->widget<QProgressBar>(QStringLiteral("ProgressBar1"))->isHidden());
-        QCOMPARE(grid()->model()->rowCount(), 1);
-        QCOMPARE(window->statusText(0), QStringLiteral("Найдено объектов: 1"));
+        QCOMPARE(grid()->model()->rowCount(), 0);
+        QCOMPARE(window->statusText(0), QString());
     }
 };
 

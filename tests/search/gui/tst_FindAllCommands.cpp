@@ -131,7 +131,7 @@ private Q_SLOTS:
     }
 
     // A batch that fails ends the search: the error is shown, the cursor and the progress bar are
-    // restored, and the grid keeps the rows of the search before.
+    // restored, and the rows of the search before are not passed off as its own.
     void aFailingBatchEndsTheSearch()
     {
         server->answer(batchMarker, TdsReply().rowCount(1));
@@ -159,7 +159,8 @@ private Q_SLOTS:
         // The busy cursor of a step that ran long ends at the next turn of the event loop.
         QTRY_VERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(window->widget<QProgressBar>(QStringLiteral("ProgressBar1"))->isHidden());
-        QCOMPARE(grid()->model()->rowCount(), 1);
+        QCOMPARE(grid()->model()->rowCount(), 0);
+        QCOMPARE(window->statusText(0), QString());
         QVERIFY(requestsContaining(QStringLiteral("select db, convert(varchar,crdate,104)")).isEmpty());
     }
 

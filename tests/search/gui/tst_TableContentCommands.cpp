@@ -301,7 +301,7 @@ private Q_SLOTS:
     }
 
     // An error of the collecting batch ends the command through the general error display; the
-    // grid keeps the last result.
+    // rows of the search before are not passed off as its own.
     void aFailingCollectingBatchIsShown()
     {
         server->answer(collectMarker, listed({{u"Orders"_s, u"Note"_s}}));
@@ -320,7 +320,7 @@ private Q_SLOTS:
                  qPrintable(dialogs->messages().first()));
         QTRY_VERIFY(!QGuiApplication::overrideCursor()); // the busy state ends in the event loop
         QVERIFY(bar()->isHidden());
-        QCOMPARE(grid()->model()->rowCount(), 1);
+        QCOMPARE(grid()->model()->rowCount(), 0);
         QVERIFY(requestsContaining(columnQuery(u"Note"_s)).isEmpty());
         QCOMPARE(requestsContaining(deleteMarker).size(), 0); // no write-back
     }
