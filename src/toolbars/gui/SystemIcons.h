@@ -5,9 +5,11 @@
 
 namespace toolbars {
 
-// Makes the desktop's icon theme reachable where Qt found none (no desktop session, the
-// offscreen platform): the XDG icon folders join the search path and "Adwaita" is used. A theme
-// already named is left alone. Cheap; every loader below calls it.
+// Makes an icon theme with the contexts' icons current where the desktop's has none of them: Qt
+// names no theme (the offscreen platform) or hicolor (a window manager without a desktop
+// environment). The XDG icon folders then join the search path and "Adwaita" is used, or else the
+// first installed theme that has the icons. A theme that has them is left alone. Cheap after the
+// first call for a theme; every loader below calls it.
 void PrepareIconTheme();
 
 // Icon `index` of a library (an icon context, see IconContexts) drawn from the current theme;

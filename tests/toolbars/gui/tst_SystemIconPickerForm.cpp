@@ -43,7 +43,33 @@ QString identity(const QString &text)
 
 } // namespace
 
-// The system icon picker over icon themes the test draws itself (never the machine's theme).
+// Sets an environment variable for a scope and restores it after.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char *name, const QByteArray &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// The system icon picker over icon themes the test draws itself; only the fallback of a bare
+// desktop is checked against the machine's Adwaita, which scripts/install-deps installs.
 class TestSystemIconPickerForm : public QObject
 {
     Q_OBJECT
@@ -89,6 +115,7 @@ private Q_SLOTS:
     {
         picker.reset();
         dialogs.reset();
+        QIcon::setThemeSearchPaths({themes.path()});
         QIcon::setThemeName(u"First"_s);
     }
 
@@ -182,6 +209,43 @@ private Q_SLOTS:
         QCOMPARE(home.pixelColor(16, 16), QColor(Qt::green));
         QVERIFY(toolbars::LoadSystemIcon(u"system:actions,6"_s).isNull());
         QVERIFY(toolbars::LoadSystemIcon(u"system:shell32.dll,7"_s).isNull());
+    }
+
+    // A window manager without a desktop environment leaves Qt with hicolor, which holds the
+    // applications' own icons and none of the contexts: the picker draws from Adwaita then.
+    void bareDesktopFallsBackToAdwaita()
+    {
+        QVERIFY2(QFile::exists(u"/usr/share/icons/Adwaita/index.theme"_s),
+                 "adwaita-icon-theme is missing: scripts/install-deps installs it");
+        QIcon::setThemeSearchPaths({u"/usr/share/icons"_s});
+        QIcon::setThemeName(u"hicolor"_s);
+        open(QString());
+        QVERIFY(!captions().isEmpty());
+        control<QComboBox>("cbLibrary")->setCurrentText(u"places"_s);
+        QVERIFY(captions().contains(u"0"_s)); // folder
+        QCOMPARE(QIcon::themeName(), u"Adwaita"_s);
+        QVERIFY(!toolbars::LoadSystemIcon(u"system:places,0"_s).isNull());
+    }
+
+    // Without Adwaita the next installed theme that has the icons serves; hicolor is never it.
+    void withoutAdwaitaTheNextThemeWithTheIcons()
+    {
+        QTemporaryDir xdg;
+        const QString icons = xdg.path() + u"/share/icons"_s;
+        writeTheme(icons, u"hicolor"_s, {u"apps/some-application"_s}, Qt::blue);
+        writeTheme(icons, u"Bare"_s, {u"apps/other-application"_s}, Qt::blue);
+        writeTheme(icons, u"Zeta"_s, {u"places/user-home"_s, u"status/dialog-error"_s}, Qt::yellow);
+        const ScopedEnvironment dataDirs("XDG_DATA_DIRS", QFile::encodeName(xdg.path() + u"/share"_s));
+        const ScopedEnvironment dataHome("XDG_DATA_HOME", QFile::encodeName(xdg.path() + u"/home"_s));
+        const ScopedEnvironment home("HOME", QFile::encodeName(xdg.path()));
+        QIcon::setThemeSearchPaths({icons});
+        QIcon::setThemeName(u"hicolor"_s);
+        open(u"system:places,7"_s);
+        QCOMPARE(QIcon::themeName(), u"Zeta"_s);
+        QCOMPARE(captions(), QStringList{u"7"_s});
+        QCOMPARE(selectedCaption(), u"7"_s);
+        const QImage home7 = toolbars::LoadSystemIcon(u"system:places,7"_s).pixmap(32, 32).toImage();
+        QCOMPARE(home7.pixelColor(16, 16), QColor(Qt::yellow));
     }
 };
 
