@@ -136,8 +136,11 @@ void DescriptionCommands::editDescription(const DescriptionKey &key, const QStri
                 bindKey(save, key);
                 save.setParameter(u"descr"_s, found ? typed : typed.trimmed(), db::ParamType::Unicode);
                 save.execute();
-            }))
+            })) {
+            // A field list in the grid shows the descriptions: it shows the saved one at once.
+            view::ResultGrid::of(w).refresh();
             return;
+        }
     }
 }
 

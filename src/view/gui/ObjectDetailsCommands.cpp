@@ -119,13 +119,24 @@ void ObjectDetailsCommands::N46Click()
 void ObjectDetailsCommands::fieldList(const ResultRowValues &row)
 {
     app::MainWindow &w = window();
+    QStringList sql;
+    QList<std::pair<QString, QString>> parameters;
+    if (w.SearchSource == kMsSql) {
+        sql = QFieldsSql();
+        parameters = {{u"fldname"_s, row.xn}};
+    } else if (w.SearchSource == kMySql) {
+        sql = LinkedMySqlFieldsSql(row.db, row.xn);
+    } else if (w.SearchSource == kPostgres) {
+        sql = LinkedPostgresFieldsSql(w.LinkedPostgresServer, row.xn);
+    } else {
+        return;
+    }
+    // The list shows the columns' descriptions: once one is saved, the grid fetches it again.
+    ResultGrid::RowsSource source = [&w, row, sql, parameters] {
+        return openOnServer(w, row, sql, parameters);
+    };
     // Not guarded: a failure is shown by the general error display and the grid keeps its rows.
-    if (w.SearchSource == kMsSql)
-        showList(openOnServer(w, row, QFieldsSql(), {{u"fldname"_s, row.xn}}));
-    else if (w.SearchSource == kMySql)
-        showList(openOnServer(w, row, LinkedMySqlFieldsSql(row.db, row.xn)));
-    else if (w.SearchSource == kPostgres)
-        showList(openOnServer(w, row, LinkedPostgresFieldsSql(w.LinkedPostgresServer, row.xn)));
+    showList(source(), source);
 }
 
 void ObjectDetailsCommands::indexList(const ResultRowValues &row, const QString &source)
@@ -154,10 +165,10 @@ void ObjectDetailsCommands::indexList(const ResultRowValues &row, const QString 
     }
 }
 
-void ObjectDetailsCommands::showList(const db::ResultSet &rows)
+void ObjectDetailsCommands::showList(const db::ResultSet &rows, ResultGrid::RowsSource source)
 {
     ResultGrid &grid = ResultGrid::of(window());
-    grid.setDataSet(rows);
+    grid.setDataSet(rows, std::move(source));
     grid.view()->viewport()->update();
     window().setStatusText(0, search::FoundStatusText(grid.rowCount()));
 }

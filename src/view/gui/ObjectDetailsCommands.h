@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/gui/CommandsBase.h"
+#include "view/gui/ResultGrid.h"
 
 namespace db {
 class ResultSet;
@@ -36,7 +37,7 @@ protected:
 private:
     void fieldList(const ResultRowValues &row);
     void indexList(const ResultRowValues &row, const QString &source);
-    void showList(const db::ResultSet &rows);
+    void showList(const db::ResultSet &rows, ResultGrid::RowsSource source = {});
 };
 
 } // namespace view

@@ -24,6 +24,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace view {
 
 namespace col = search::ResultColumn;
@@ -118,9 +120,10 @@ bool ResultGrid::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void ResultGrid::setDataSet(const db::ResultSet &rows)
+void ResultGrid::setDataSet(const db::ResultSet &rows, RowsSource source)
 {
     m_keyMoveTimer->stop();
+    m_source = std::move(source);
     m_model->setDataSet(rows);
     m_model->dataSet().first();
     if (m_model->rowCount() > 0)
@@ -132,9 +135,43 @@ void ResultGrid::setDataSet(const db::ResultSet &rows)
 void ResultGrid::clear()
 {
     m_keyMoveTimer->stop();
+    m_source = {};
     m_model->clear();
     if (auto *mainText = m_window.widget<QTextEdit>(QStringLiteral("DBRichEdit1")))
         mainText->clear();
+}
+
+bool ResultGrid::refresh()
+{
+    if (!m_source || !m_model->hasDataSet())
+        return false;
+    const QString sortText = m_model->dataSet().sortText();
+    const ResultRowValues before = currentRow();
+    const int column = std::max(0, m_view->currentIndex().column());
+    RowsSource source = m_source;
+    const db::ResultSet rows = source();
+    setDataSet(rows, std::move(source));
+    if (!sortText.isEmpty())
+        m_model->setSortText(sortText);
+
+    const db::ResultSet &shown = m_model->dataSet();
+    int current = 0;
+    for (int row = 0; row < shown.rowCount(); ++row) {
+        const auto text = [&](const QString &field) {
+            return shown.fieldIndex(field) < 0 ? QString() : textOf(shown.value(row, field));
+        };
+        if (text(col::xn) == before.xn && text(col::parentTable) == before.parentTable &&
+            text(col::db) == before.db) {
+            current = row;
+            break;
+        }
+    }
+    if (shown.rowCount() == 0)
+        return true;
+    const QModelIndex index = m_model->index(current, column);
+    m_view->setCurrentIndex(index);
+    DBGrid1CellClick(index);
+    return true;
 }
 
 bool ResultGrid::hasDataSet() const

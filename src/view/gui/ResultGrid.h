@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/ResultSet.h"
 #include "view/RowClick.h"
 
 #include <QObject>
@@ -13,9 +14,6 @@ class QTimer;
 
 namespace app {
 class MainWindow;
-}
-namespace db {
-class ResultSet;
 }
 
 namespace view {
@@ -40,10 +38,19 @@ public:
     QTableView *view() const { return m_view; }
     ResultGridModel &model() const { return *m_model; }
 
+    // How the attached rows are fetched again (a table's field list), so that a command that
+    // changed what they show can show it at once. Empty for rows whose command must be repeated
+    // instead (a search's). Runs its server work itself; throws what that throws.
+    using RowsSource = std::function<db::ResultSet()>;
+
     // DataSource1.DataSet = rows; the first row becomes current.
-    void setDataSet(const db::ResultSet &rows);
+    void setDataSet(const db::ResultSet &rows, RowsSource source = {});
     // No data set: the grid is empty until the next one is attached.
     void clear();
+    // Fetches the rows again from their source and shows them in the same order, the same record
+    // (by its names) current and its text in the pane. False, and nothing sent, when the rows have
+    // no source.
+    bool refresh();
     bool hasDataSet() const;
     int rowCount() const;
     // The current row's values (empty when there is none).
@@ -84,6 +91,7 @@ private:
     int m_rowAtKeyPress = -1;
     ContentQueryBuilder m_contentQuery;
     FileRowLoader m_fileLoader;
+    RowsSource m_source;
 };
 
 } // namespace view

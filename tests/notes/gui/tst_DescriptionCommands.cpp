@@ -7,11 +7,14 @@
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
 #include "support/WindowTestParts.h"
+#include "view/gui/ObjectDetailsCommands.h"
 #include "view/gui/ResultGrid.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QTextEdit>
 #include <QtTest>
 
 using namespace testsupport;
@@ -326,6 +329,69 @@ private Q_SLOTS:
         QCOMPARE(dialog.Button1->text(), u"Save"_s);
         QCOMPARE(dialog.Button2->text(), u"Cancel"_s);
         QCOMPARE(dialog.windowTitle(), u"Enter the description"_s);
+    }
+
+    // A table's field list shows its columns' descriptions; the one just saved shows at once, on
+    // the same row, in the grid and in the pane, without the list being opened again.
+    void savedDescriptionShowsInTheFieldList()
+    {
+        server->answer(
+            kCheck, TdsReply().resultSet({{u"name"_s, TdsType::NVarChar, 128}}, {{u"FieldDescriptions"_s}}));
+        server->answer(u"select Description from FieldDescriptions"_s,
+                       TdsReply().resultSet({{u"Description"_s, TdsType::Char, 255}}, {{u"старое"_s}}));
+        // What the table holds, as the server would read it back; the requests come one at a time.
+        auto stored = std::make_shared<QString>(u"старое"_s);
+        server->answer(QRegularExpression(u"^update FieldDescriptions"_s),
+                       [stored](const TdsRequest &request) {
+                           if (!request.parameters.isEmpty()) // :descr comes first
+                               *stored = request.parameters.first().value.toString();
+                           return TdsReply().rowCount(1);
+                       });
+        server->answer(QRegularExpression(u"^declare @fldname"_s), [stored](const TdsRequest &) {
+            const auto column = [&](const QString &name, const QString &type, const QString &description) {
+                return QVariantList{u"A"_s,
+                                    QVariant(),
+                                    u"Поле таблицы"_s,
+                                    name,
+                                    u"Orders"_s,
+                                    QVariant(),
+                                    u"Тип данных: "_s + type + u"\rОписание поля: "_s + description,
+                                    type + u": "_s + description};
+            };
+            return TdsReply().resultSet(
+                resultTableColumns(),
+                {column(u"id"_s, u"int"_s, u"ключ"_s), column(u"name"_s, u"nvarchar(50)"_s, *stored)});
+        });
+        attach({{u"A"_s, QVariant(), u"Таблица"_s, u"Orders"_s, QVariant(), 10, u"id int"_s, QVariant()}});
+        auto *details =
+            window->findChild<view::ObjectDetailsCommands *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(details);
+        details->DBGrid1DblClick(false);
+        view::ResultGrid &grid = view::ResultGrid::of(*window);
+        QCOMPARE(grid.rowCount(), 2);
+        const QModelIndex nameRow = grid.view()->model()->index(1, 3);
+        grid.view()->setCurrentIndex(nameRow);
+        grid.DBGrid1CellClick(nameRow);
+        QCOMPARE(grid.currentValue(u"Description"_s).toString(), u"nvarchar(50): старое"_s);
+        // sorted by name, descending: the edited column comes first
+        grid.DBGrid1TitleClick(3);
+        grid.DBGrid1TitleClick(3);
+        QCOMPARE(grid.view()->currentIndex().row(), 0);
+
+        queueTurns({{u"новое"_s, true}});
+        trigger(u"N48"_s);
+
+        QCOMPARE(shownTexts, QStringList{u"старое"_s});
+        QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(u'\n')));
+        QCOMPARE(grid.rowCount(), 2);
+        QCOMPARE(grid.view()->currentIndex().row(), 0);
+        QCOMPARE(grid.currentValue(u"xn"_s).toString(), u"name"_s);
+        QCOMPARE(grid.currentValue(u"Description"_s).toString(), u"nvarchar(50): новое"_s);
+        QAbstractItemModel *shown = grid.view()->model();
+        QCOMPARE(shown->data(shown->index(0, 6)).toString(), u"nvarchar(50): новое"_s);
+        QCOMPARE(shown->data(shown->index(1, 6)).toString(), u"int: ключ"_s);
+        QCOMPARE(window->widget<QTextEdit>(u"Memo1"_s)->toPlainText(),
+                 u"Тип данных: nvarchar(50)\nОписание поля: новое"_s);
     }
 
     // After a search elsewhere the connection is in another database than the row's: the row's
