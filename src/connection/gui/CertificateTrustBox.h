@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 
+class QLabel;
+
 namespace db {
 class CertificateError;
 }
@@ -12,9 +14,9 @@ namespace connection {
 
 // "Доверять сертификату этого сервера": the check box a login dialog shows after a server's
 // certificate could not be verified. Checked, the next login to that server accepts that one
-// certificate (by its SHA-256 fingerprint, shown in the refusal); a login that succeeds with it
-// remembers it in Morvex.ini, so that only a change of certificate is asked about again.
-// Hidden until offered.
+// certificate (by its SHA-256 fingerprint, shown under the box's text, so that the user can compare
+// it once the refusal is closed); a login that succeeds with it remembers it in Morvex.ini, so that
+// only a change of certificate is asked about again. Hidden until offered.
 class CertificateTrustBox : public QCheckBox
 {
     Q_OBJECT
@@ -34,11 +36,27 @@ public:
     // hides the box. Throws SettingsError when Morvex.ini cannot be written.
     void loggedIn(const QString &server);
 
+    // The text under the box: the offered fingerprint in groups of two hex digits, eight a line.
+    QLabel *fingerprintLabel() const { return m_fingerprintLabel; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     bool vouchesFor(const QString &server) const;
+    void showFingerprint(const QString &fingerprint);
+    // The box and its text, on the first line; the fingerprint lies under it.
+    QRect boxLine() const;
+    int fingerprintIndent() const;
 
     QString m_server;
     QString m_fingerprint;
+    QLabel *m_fingerprintLabel;
 };
 
 } // namespace connection

@@ -28,6 +28,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace connection {
@@ -35,6 +36,8 @@ namespace connection {
 namespace {
 
 using app::named;
+
+constexpr int kDesignedWidth = 244;
 
 QString text(const char *designText)
 {
@@ -94,7 +97,12 @@ LoginDialog::LoginDialog(QWidget *parent)
     buttons->addWidget(login);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    layout->addStretch(1);
+    // The designed width at least; the height is what the dialog shows, so that no empty band is
+    // left under the buttons when the trust box or the busy indicator comes or goes.
+    const QMargins margins = layout->contentsMargins();
+    layout->addSpacerItem(new QSpacerItem(kDesignedWidth - margins.left() - margins.right(), 0,
+                                          QSizePolicy::Fixed, QSizePolicy::Fixed));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(CheckBox2, &QCheckBox::clicked, this, &LoginDialog::UpdateAuthControls);
     // A password typed by the user is known, whatever the store did.
@@ -110,7 +118,7 @@ LoginDialog::LoginDialog(QWidget *parent)
     app::ApplyFormTranslation(this);
     UpdateAuthControls();
 
-    setFixedSize(QSize(244, 315).expandedTo(sizeHint()));
+    layout->activate();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -148,7 +156,6 @@ void LoginDialog::offerCertificateTrust(const db::DatabaseError &error)
     if (!refusal)
         return;
     CheckBox3->offer(Edit1->text(), *refusal);
-    setFixedSize(QSize(244, 315).expandedTo(sizeHint()));
 }
 
 void LoginDialog::UpdateAuthControls()

@@ -3,6 +3,7 @@
 #include "app/Translation.h"
 #include "app/gui/BusyIndicator.h"
 #include "app/gui/StatusBar.h"
+#include "connection/gui/CertificateTrustBox.h"
 #include "connection/gui/LoginDialog.h"
 #include "db/Query.h"
 
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -107,6 +109,22 @@ const QString kLoginRefused = QString::fromUtf8(
 const QString kUnreachable = QString::fromUtf8(
     "Не удалось подключиться к серверу. Проверьте имя сервера и порт, запущен ли на нём SQL Server и "
     "не закрывает ли подключение сетевой экран.");
+
+// The dialog ends under what it shows (the buttons, or the busy indicator below them while a
+// login runs), whatever that is: no empty band at its bottom.
+bool fitsItsContents(QDialog &dialog)
+{
+    dialog.layout()->activate();
+    int bottom = 0;
+    for (const QWidget *child : dialog.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisibleTo(&dialog))
+            bottom = std::max(bottom, child->geometry().bottom() + 1);
+    }
+    const int end = bottom + dialog.layout()->contentsMargins().bottom();
+    if (dialog.height() != end)
+        qWarning("the dialog is %d px high, its contents end at %d", dialog.height(), end);
+    return dialog.height() == end;
+}
 
 } // namespace
 
@@ -475,6 +493,13 @@ private slots:
         QVERIFY(app::shellState().ReloginMode);
         QVERIFY(trust->isVisible());
         QVERIFY(!trust->isChecked());
+        // The box names the certificate it would trust, now that the refusal is closed.
+        auto *fingerprint = static_cast<connection::CertificateTrustBox *>(trust)->fingerprintLabel();
+        QVERIFY(fingerprint->isVisible());
+        QCOMPARE(
+            fingerprint->text().section(QLatin1Char('\n'), 1).replace(QLatin1Char('\n'), QLatin1Char(':')),
+            selfSigned.sha256().toUpper());
+        QVERIFY(fitsItsContents(dialog));
 
         // Войти without the box is refused the same way.
         f.dialogs.clear();
@@ -499,8 +524,11 @@ private slots:
             app::IniFile(f.settingsPath()).readString(QStringLiteral("TrustedCertificates"), f.serverName()),
             selfSigned.sha256());
 
-        // Remembered: the next login needs no box.
+        // Remembered: the next login needs no box, and the re-login dialog has no room left for it.
         window->action(QStringLiteral("N8"))->trigger();
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!trust->isVisible());
+        QVERIFY(fitsItsContents(dialog));
         dialog.Button1Click();
         QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join(QLatin1Char('\n'))));
         QCOMPARE(f.server.loginCount(), 2);
@@ -529,6 +557,8 @@ private slots:
         window->action(QStringLiteral("ToolButton3"))->trigger();
         QVERIFY(dialog.isVisible());
         QVERIFY(app::shellState().ReloginMode);
+        QVERIFY(fitsItsContents(dialog));
+        QVERIFY(dialog.width() >= 244); // the designed width
         QCOMPARE(edit(&dialog, "Edit2")->text(), QStringLiteral("Sales"));
         dialog.findChild<QPushButton *>(QStringLiteral("Button2"))->click();
         QVERIFY(!dialog.isVisible());
