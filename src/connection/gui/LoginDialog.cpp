@@ -3,10 +3,12 @@
 #include "app/AppPaths.h"
 #include "app/FileVersion.h"
 #include "app/IniFile.h"
+#include "app/InterfaceLanguage.h"
 #include "app/ShellState.h"
 #include "app/StartupLanguage.h"
 #include "app/Translation.h"
 #include "app/gui/BusyIndicator.h"
+#include "app/gui/CaptionWidth.h"
 #include "app/gui/CommandRunner.h"
 #include "app/gui/DesignedWidget.h"
 #include "app/gui/Dialogs.h"
@@ -25,7 +27,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -109,13 +110,24 @@ LoginDialog::LoginDialog(QWidget *parent)
     app::CaptureFormTexts(this);
     app::ApplyFormTranslation(this);
     UpdateAuthControls();
-
-    setFixedSize(QSize(244, 315).expandedTo(sizeHint()));
+    // The translation of the texts follows the language by itself; the version line is built.
+    connect(&app::languageChanges(), &app::LanguageChanges::changed, this, [this] {
+        if (!Label7->text().isEmpty())
+            Label7->setText(versionLine());
+        fitToTexts();
+    });
+    fitToTexts();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
 LoginDialog::~LoginDialog() = default;
+
+void LoginDialog::fitToTexts()
+{
+    // Wide enough for the title too: a window manager elides a title wider than its window.
+    setFixedSize(QSize(std::max(244, app::TitleWidth(this)), 315).expandedTo(sizeHint()));
+}
 
 LoginFields LoginDialog::fields() const
 {
@@ -148,7 +160,7 @@ void LoginDialog::offerCertificateTrust(const db::DatabaseError &error)
     if (!refusal)
         return;
     CheckBox3->offer(Edit1->text(), *refusal);
-    setFixedSize(QSize(244, 315).expandedTo(sizeHint()));
+    fitToTexts();
 }
 
 void LoginDialog::UpdateAuthControls()
@@ -189,9 +201,10 @@ QString LoginDialog::versionLine() const
 {
     const QString executable = app::AppPaths::executablePath();
     const QDate modified = QFileInfo(executable).lastModified().date();
-    return app::Translate(QStringLiteral("Версия")) + app::ReadFileVersion(executable) +
-           app::Translate(QStringLiteral(" от ")) +
-           QLocale::system().toString(modified, QLocale::ShortFormat);
+    const QString version = app::ReadFileVersion(executable);
+    return app::Translate(QStringLiteral("Версия")) +
+           (version.isEmpty() ? QString() : QLatin1Char(' ') + version) +
+           app::Translate(QStringLiteral(" от ")) + app::FormatInterfaceDate(modified);
 }
 
 void LoginDialog::setVisible(bool visible)

@@ -69,6 +69,8 @@ signals:
     void mainWindowCreated(app::MainWindow *window);
 
 private:
+    // The designed size, or more where the texts (the title among them) need it.
+    void fitToTexts();
     // Whether the settings file names a server to log in with.
     static bool hasSavedServer();
     // Whether the settings file keeps a password for the saved login.

@@ -159,7 +159,8 @@ void ObjectDetailsCommands::showList(const db::ResultSet &rows)
     ResultGrid &grid = ResultGrid::of(window());
     grid.setDataSet(rows);
     grid.view()->viewport()->update();
-    window().setStatusText(0, search::FoundStatusText(grid.rowCount()));
+    window().setStatusText(
+        0, std::function<QString()>([rows = grid.rowCount()] { return search::FoundStatusText(rows); }));
 }
 
 void ObjectDetailsCommands::N2Click()
