@@ -122,11 +122,19 @@ void ResultGrid::setDataSet(const db::ResultSet &rows)
 {
     m_keyMoveTimer->stop();
     m_model->setDataSet(rows);
+    fitColumnsToRows();
     m_model->dataSet().first();
     if (m_model->rowCount() > 0)
         m_view->setCurrentIndex(m_model->index(0, 0));
     if (auto *mainText = m_window.widget<QTextEdit>(QStringLiteral("DBRichEdit1")))
         mainText->setPlainText(textOf(currentValue(col::mainText)));
+}
+
+void ResultGrid::fitColumnsToRows()
+{
+    // Each result starts again from the designed widths; dates, counts and names then get the
+    // width their values need (a long name or description up to a limit).
+    app::FitColumnTitlesAfterTranslation(m_view);
 }
 
 bool ResultGrid::hasDataSet() const
