@@ -202,9 +202,11 @@ QString LoginDialog::versionLine() const
     const QString executable = app::AppPaths::executablePath();
     const QDate modified = QFileInfo(executable).lastModified().date();
     const QString version = app::ReadFileVersion(executable);
+    // A part the file does not tell (no version marker, no date) is left out, not shown empty.
     return app::Translate(QStringLiteral("Версия")) +
            (version.isEmpty() ? QString() : QLatin1Char(' ') + version) +
-           app::Translate(QStringLiteral(" от ")) + app::FormatInterfaceDate(modified);
+           (modified.isValid() ? app::Translate(QStringLiteral(" от ")) + app::FormatInterfaceDate(modified)
+                               : QString());
 }
 
 void LoginDialog::setVisible(bool visible)

@@ -1,5 +1,6 @@
 #include "ConnectionFixture.h"
 #include "app/AppPaths.h"
+#include "app/FileVersion.h"
 #include "app/InterfaceLanguage.h"
 #include "app/LoginSettings.h"
 #include "app/Translation.h"
@@ -588,7 +589,9 @@ private slots:
             QStringLiteral("lang_de.txt"),
             "Войти=Anmelden\nИмя сервера=Servername\nВход на SQL-сервер=Anmeldung am SQL-Server\n"
             "Доверять сертификату этого сервера=Dem Zertifikat dieses Servers vertrauen\n"
-            "Имя объекта=Objektname\nНайдено объектов:=Gefundene Objekte:\n");
+            "Имя объекта=Objektname\nНайдено объектов:=Gefundene Objekte:\nВерсия=Version\nот=vom\n");
+        // The program's file, with its version, for the dialog's version line.
+        f.folder.writeFile(QStringLiteral("Morvex"), app::FileVersionMarkerBytes(QStringLiteral("1.2.3.4")));
         LoginDialog dialog;
         dialog.show();
         app::MainWindow *window = dialog.mainWindow();
@@ -624,11 +627,11 @@ private slots:
         QCOMPARE(dialog.certificateTrustBox()->text(),
                  QStringLiteral("Dem Zertifikat dieses Servers vertrauen"));
         QCOMPARE(dialog.windowTitle().trimmed(), QStringLiteral("Anmeldung am SQL-Server"));
-        // The version line stays, in the new language's date.
-        QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("Label7"))
-                    ->text()
-                    .endsWith(app::FormatInterfaceDate(
-                        QFileInfo(app::AppPaths::executablePath()).lastModified().date())));
+        // The version line is built again, in the new language and with its date.
+        QCOMPARE(
+            dialog.findChild<QLabel *>(QStringLiteral("Label7"))->text(),
+            QStringLiteral("Version 1.2.3.4 vom ") +
+                app::FormatInterfaceDate(QFileInfo(app::AppPaths::executablePath()).lastModified().date()));
     }
 
     // Without "Запомнить и больше не спрашивать" the password never reaches the disk, however
