@@ -1,5 +1,7 @@
 #include "app/Translation.h"
 
+#include "app/InterfaceLanguage.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -84,12 +86,12 @@ void LoadLanguageFile(const QString &path)
 {
     TranslationDictionary &dictionary = translationDictionary();
     dictionary.clear();
-    if (path.isEmpty())
-        return;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    dictionary = ParseLanguageText(DecodeTextFile(file.readAll()));
+    if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
+        dictionary = ParseLanguageText(DecodeTextFile(file.readAll()));
+    // A file that cannot be read leaves the design language, and its dates.
+    ApplyInterfaceLocale(dictionary.isEmpty() ? QString() : path);
+    emit languageChanges().changed();
 }
 
 } // namespace app

@@ -1,9 +1,9 @@
 #include "db/ResultSetModel.h"
 
+#include "app/InterfaceLanguage.h"
 #include "db/SqlText.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 namespace db {
 
@@ -119,15 +119,10 @@ QString ResultSetModel::displayText(const QVariant &value)
     if (!value.isValid())
         return {};
     switch (value.typeId()) {
-    case QMetaType::QDateTime: {
-        const QDateTime dateTime = value.toDateTime();
-        const QString date = QLocale().toString(dateTime.date(), QLocale::ShortFormat);
-        if (dateTime.time() == QTime(0, 0))
-            return date;
-        return date + QLatin1Char(' ') + dateTime.time().toString(QStringLiteral("HH:mm:ss"));
-    }
+    case QMetaType::QDateTime:
+        return app::FormatInterfaceDateTime(value.toDateTime());
     case QMetaType::QDate:
-        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
+        return app::FormatInterfaceDate(value.toDate());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QByteArray:

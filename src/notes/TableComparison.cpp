@@ -82,7 +82,7 @@ QString MissingTableMessage(const QString &rightLabel, const QString &rightTable
 
 QString ComparisonCaption(const QString &leftTable)
 {
-    return app::Translate(u"сравнение таблиц"_s) + u' ' + leftTable;
+    return app::Translate(u"Сравнение таблиц"_s) + u" \""_s + leftTable + u'"';
 }
 
 } // namespace notes

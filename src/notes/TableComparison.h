@@ -32,7 +32,7 @@ QString ComparisonHeader(const QString &label, const QString &table);
 // The message when the second table has no columns: two blanks stand before the table's name.
 QString MissingTableMessage(const QString &rightLabel, const QString &rightTable);
 
-// The window's caption: "сравнение таблиц" + " " + the first table.
+// The window's caption: "Сравнение таблиц" and the first table in double quotes.
 QString ComparisonCaption(const QString &leftTable);
 
 } // namespace notes

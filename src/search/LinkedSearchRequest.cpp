@@ -6,7 +6,7 @@ namespace search {
 
 QString LinkedFoundStatusText(int rowCount)
 {
-    return app::Translate(QStringLiteral("найдено результатов:")) + QLatin1Char(' ') +
+    return app::Translate(QStringLiteral("Найдено результатов:")) + QLatin1Char(' ') +
            QString::number(rowCount);
 }
 

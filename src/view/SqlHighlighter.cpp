@@ -1,5 +1,6 @@
 #include "view/SqlHighlighter.h"
 
+#include "notes/MultiPatternMatcher.h"
 #include "view/ReservedWords.h"
 
 #include <algorithm>
@@ -256,13 +257,45 @@ bool SqlHighlighter::isWordCharacter(QChar c)
     return view::isWordCharacter(c.unicode());
 }
 
+namespace {
+
+// Undoes the reserved-word colour of every whole-word occurrence of a label. One pass finds the
+// labels present at all; only those are then looked for one by one.
+void unpaintLabels(QStringView text, const QStringList &labels, std::vector<Look> &looks)
+{
+    QList<QStringView> patterns;
+    patterns.reserve(labels.size());
+    for (const QString &label : labels)
+        patterns.append(QStringView(label));
+    const std::vector<bool> present = notes::MultiPatternMatcher(patterns).occurrences(text);
+    for (qsizetype p = 0; p < patterns.size(); ++p) {
+        const QStringView label = patterns[p];
+        if (!present[size_t(p)] || label.isEmpty())
+            continue;
+        for (qsizetype at = text.indexOf(label); at >= 0; at = text.indexOf(label, at + 1)) {
+            const qsizetype end = at + label.size();
+            const bool wholeStart = at == 0 || !isWordCharacter(text[at - 1].unicode()) ||
+                                    !isWordCharacter(label.front().unicode());
+            const bool wholeEnd = end == text.size() || !isWordCharacter(text[end].unicode()) ||
+                                  !isWordCharacter(label.back().unicode());
+            if (wholeStart && wholeEnd)
+                std::fill(looks.begin() + at, looks.begin() + end, Look(0));
+        }
+    }
+}
+
+} // namespace
+
 HighlightRuns SqlHighlighter::runs(QStringView text) const
 {
     if (text.isEmpty())
         return {};
     std::vector<Look> looks(size_t(text.size()), Look(0));
-    if (m_options.reservedWords)
+    if (m_options.reservedWords) {
         paintReservedWords(text, measuredLength(text) > ReservedWords::longTextLimit, looks);
+        if (!m_options.labels.isEmpty())
+            unpaintLabels(text, m_options.labels, looks);
+    }
     if (m_options.strings)
         paintStrings(text, looks);
     if (m_options.comments) {

@@ -3,6 +3,7 @@
 #include "view/HighlightRuns.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace view {
@@ -15,12 +16,17 @@ struct HighlightOptions
     bool strings = true;       // N43
     bool searchTerm = true;    // N44
     QString highlightText;     // the last search text without its percent signs
+    // Texts of the interface that information texts are made of ("Data pages used:", "of every"):
+    // where one of them stands as whole words, its words are labels rather than SQL and take no
+    // reserved-word colour (see InformationLabels).
+    QStringList labels;
 };
 
 // Colours SQL text for the content pane. The rules run one after another over the whole text and a
 // later rule paints over an earlier one on the same characters:
 //   1. reserved words (whole words, any letter case), coloured by their index in ReservedWords;
-//      texts longer than ReservedWords::longTextLimit colour only the long-text set;
+//      texts longer than ReservedWords::longTextLimit colour only the long-text set; words inside
+//      an occurrence of one of the labels are left black;
 //   2. string constants: each quote is paired with the next one, and both with what lies between
 //      turn red; an unpaired quote colours nothing;
 //   3. block comments: "/*" up to the next "*/" searched from two characters after the opening,

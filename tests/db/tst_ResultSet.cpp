@@ -387,25 +387,31 @@ private slots:
         QCOMPARE(model.resultSet().columnName(0), QStringLiteral("Name"));
     }
 
+    // Dates follow the interface's locale, with a four-digit year: "3/5/24" reads as any century.
     void displayText_data()
     {
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("null") << QVariant() << "";
+        QTest::newRow("null") << u"en_US"_s << QVariant() << "";
         QTest::newRow("midnight shows the date only")
-            << QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0)))
-            << QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat);
-        QTest::newRow("time shown") << QVariant(QDateTime(QDate(2024, 3, 5), QTime(13, 4, 5)))
-                                    << QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat) +
-                                           u" 13:04:05"_s;
-        QTest::newRow("bool") << QVariant(true) << "True";
-        QTest::newRow("binary") << QVariant(QByteArray("\x01\xab", 2)) << "0x01AB";
+            << u"en_US"_s << QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0))) << "03/05/2024";
+        QTest::newRow("time shown") << u"de_DE"_s << QVariant(QDateTime(QDate(2024, 3, 5), QTime(13, 4, 5)))
+                                    << "05.03.2024 13:04:05";
+        QTest::newRow("date") << u"fr_FR"_s << QVariant(QDate(2024, 3, 5)) << "05/03/2024";
+        QTest::newRow("bool") << u"en_US"_s << QVariant(true) << "True";
+        QTest::newRow("binary") << u"en_US"_s << QVariant(QByteArray("\x01\xab", 2)) << "0x01AB";
     }
     void displayText()
     {
+        QFETCH(QString, locale);
         QFETCH(QVariant, value);
         QFETCH(QString, expected);
-        QCOMPARE(db::ResultSetModel::displayText(value), expected);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const QString shown = db::ResultSetModel::displayText(value);
+        QLocale::setDefault(before);
+        QCOMPARE(shown, expected);
     }
 };
 

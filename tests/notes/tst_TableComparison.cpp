@@ -74,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(notes::MissingTableMessage(u"srv.B"_s, u"T"_s),
                  u"В базе данных srv.B отсутствует таблица  T"_s);
         QCOMPARE(notes::ComparisonHeader(u"[A]"_s, u"T"_s), u"[A].T"_s);
-        QCOMPARE(notes::ComparisonCaption(u"T"_s), u"сравнение таблиц T"_s);
+        QCOMPARE(notes::ComparisonCaption(u"T"_s), u"Сравнение таблиц \"T\""_s);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "view/InformationLabels.h"
 #include "view/ReservedWords.h"
 #include "view/SqlHighlighter.h"
 
@@ -271,6 +272,41 @@ private Q_SLOTS:
         const HighlightOptions o = options(switches, term);
         QCOMPARE(looksOfRuns(SqlHighlighter(o).runs(text), text.size()), expected);
         QCOMPARE(ReferenceHighlighter(text).colorize(o), expected);
+    }
+
+    // The information text of an index or a job in English: its labels are words of the interface,
+    // not T-SQL, while the SQL inside the same text (a filter, a step's command) keeps its colours.
+    void labelsOfInformationTextsAreNotSql_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("index") << QStringLiteral("Data pages used: 12\nMinimum row size: 9")
+                               << QString(39, u'.');
+        QTest::newRow("schedule") << QStringLiteral("Runs on day 5 of every 1 months") << QString(31, u'.');
+        QTest::newRow("sql beside a label") << QStringLiteral("Command: select 1 from t\nData pages used: 2")
+                                            << QStringLiteral(".........bbbbbb...bbbb.....................");
+        QTest::newRow("inside a longer word")
+            << QStringLiteral("xData pages used: 1") << QStringLiteral("...................");
+        QTest::newRow("only as whole words")
+            << QStringLiteral("of everything") << QStringLiteral("bb...........");
+    }
+    void labelsOfInformationTextsAreNotSql()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const app::TranslationDictionary dictionary{
+            {QStringLiteral("Количество используемых страниц данных:"), QStringLiteral("Data pages used:")},
+            {QStringLiteral("Минимальный размер строки:"), QStringLiteral("Minimum row size:")},
+            {QStringLiteral("из каждых"), QStringLiteral("of every")},
+            {QStringLiteral("Выполняется в день"), QStringLiteral("Runs on day")},
+            {QStringLiteral("Шаг:"), QStringLiteral("Command:")},
+            // One word may as well be SQL: not a label.
+            {QStringLiteral("Таблица"), QStringLiteral("table")},
+        };
+        HighlightOptions o;
+        o.labels = view::InformationLabels(dictionary);
+        QVERIFY(!o.labels.contains(QStringLiteral("table")));
+        QCOMPARE(looksOfRuns(SqlHighlighter(o).runs(text), text.size()), expected);
     }
 
     void longTextLimitCountsLineBreaksTwice_data()

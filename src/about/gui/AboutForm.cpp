@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace about {
 
 using app::Translate;
@@ -69,6 +71,7 @@ AboutForm::AboutForm(QWidget *parent)
     app::ApplyFormTranslation(this);
     RichEdit1->setPlainText(Translate(QString::fromUtf8("Новое в данной версии:")));
     setFixedSize(545, 281);
+    fitLines();
 }
 
 void AboutForm::setLines(const QString &server, const QString &version, const QString &userName)
@@ -76,6 +79,24 @@ void AboutForm::setLines(const QString &server, const QString &version, const QS
     Label2->setText(server);
     Label3->setText(version);
     Label4->setText(Translate(QString::fromUtf8("Пользователь: ")) + userName);
+    fitLines();
+}
+
+void AboutForm::fitLines()
+{
+    // The server line holds the server's whole version string; the window widens for it (up to
+    // most of a small screen) rather than cutting it.
+    int widest = 513;
+    for (QLabel *line : {Label1, Label2, Label3, Label4})
+        widest = std::max(widest, line->fontMetrics().horizontalAdvance(line->text()) + 2);
+    widest = std::min(widest, 1200);
+    for (QLabel *line : {Label1, Label2, Label3, Label4})
+        line->resize(widest, line->height());
+    const int width = std::max(545, widest + 32);
+    Label5->resize(widest, Label5->height());
+    RichEdit1->resize(widest - 8, RichEdit1->height());
+    findChild<QPushButton *>(QStringLiteral("Button1"))->move((width - 75) / 2, 247);
+    setFixedSize(width, 281);
 }
 
 void AboutForm::showEvent(QShowEvent *event)

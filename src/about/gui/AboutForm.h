@@ -28,6 +28,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Widens the window for the longest of its lines.
+    void fitLines();
+
     QLabel *Label1;
     QLabel *Label2;
     QLabel *Label3;

@@ -1,5 +1,6 @@
 #include "app/gui/CaptionWidth.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -24,6 +25,24 @@ int CaptionWidth(const QPushButton *button)
     if (button->autoDefault())
         width += 2 * style->pixelMetric(QStyle::PM_ButtonDefaultIndicator, &option, button);
     return width;
+}
+
+int TitleWidth(const QWidget *window, const QString &title)
+{
+    // The icon at the left, close (and maybe maximise) buttons at the right, and their margins.
+    constexpr int kDecoration = 110;
+    QString shown = title;
+    const QString application = QGuiApplication::applicationDisplayName();
+    if (!application.isEmpty() && !shown.contains(application))
+        shown += QStringLiteral(" \u2014 ") + application;
+    QFont font = window->font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(shown) + kDecoration;
+}
+
+int TitleWidth(const QWidget *window)
+{
+    return TitleWidth(window, window->windowTitle());
 }
 
 } // namespace app

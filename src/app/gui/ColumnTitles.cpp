@@ -4,6 +4,8 @@
 #include <QTableView>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -44,6 +46,15 @@ void FitColumnTitlesAfterTranslation(QWidget *widget)
         for (int column = 0; column < designed.size(); ++column)
             view->setColumnWidth(column, designed[column]);
         FitColumnTitles(view);
+        if (designed.isEmpty() || !view->model())
+            continue;
+        for (int column = 0; column < view->model()->columnCount(); ++column) {
+            // QTableView hides the measure that QAbstractItemView offers (a cell's widest on view).
+            const int need = std::min(kWidestFittedColumn,
+                                      static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column));
+            if (need > view->columnWidth(column))
+                view->setColumnWidth(column, need);
+        }
     }
 }
 

@@ -17,7 +17,10 @@ void FitColumnTitles(QTableView *view);
 void SetDesignedColumnWidths(QTableView *view, const QList<int> &widths);
 
 // After a change of language: every table view inside the widget back to its designed widths
-// (where it has them), then widened where a title does not fit.
+// (where it has them), then widened where a title or a cell of the rows on view does not fit (a
+// date is longer in one language than in another). A cell widens its column up to
+// kWidestFittedColumn: a long name or description must not push the other columns away.
 void FitColumnTitlesAfterTranslation(QWidget *widget);
+constexpr int kWidestFittedColumn = 300;
 
 } // namespace app

@@ -35,7 +35,9 @@ protected:
             // While a server step runs every command is refused, and nothing is queued for later.
             if (m_window.serverBusy())
                 return;
+            m_window.beginCommand();
             RunCommand(&m_window, handler);
+            m_window.endCommand();
         });
     }
 

@@ -1,9 +1,12 @@
 #include "app/gui/Dialogs.h"
 
+#include "app/gui/CaptionWidth.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -169,7 +172,13 @@ std::unique_ptr<QMessageBox> Dialogs::messageBox(QWidget *parent, const DialogRe
     QString text = request.text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return std::make_unique<QMessageBox>(boxIcon(request.icon), request.caption, text, buttons, parent);
+    auto box = std::make_unique<QMessageBox>(boxIcon(request.icon), request.caption, text, buttons, parent);
+    // A message box sizes itself to its text; one with a short text and a long title would have
+    // the title elided. An empty row as wide as the title keeps it whole.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(TitleWidth(box.get()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
 }
 
 void Dialogs::installResponder(Responder newResponder)

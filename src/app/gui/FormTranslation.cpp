@@ -1,5 +1,6 @@
 #include "app/gui/FormTranslation.h"
 
+#include "app/InterfaceLanguage.h"
 #include "app/Translation.h"
 #include "app/gui/ColumnTitles.h"
 
@@ -209,14 +210,26 @@ void CaptureFormTexts(QWidget *form)
         if (!recorded.contains(key))
             recorded.insert(key, get());
     });
+    // A window kept after it closes (the login dialog of "Сменить сервер", the find dialog) is
+    // shown again in the language chosen meanwhile.
+    static const char *const following = "followsLanguageChanges";
+    if (!form->property(following).toBool()) {
+        form->setProperty(following, true);
+        QObject::connect(&languageChanges(), &LanguageChanges::changed, form,
+                         [form] { ApplyFormTranslation(form); });
+    }
 }
 
 void ApplyFormTranslation(QWidget *form)
 {
     const RecordedTexts &recorded = recordedTexts();
-    visitForm(form, [&recorded](const QString &key, const Getter &get, const Setter &set) {
+    visitForm(form, [&recorded](const QString &key, const Getter &, const Setter &set) {
+        // A text the design leaves empty (a status panel, a typed path, the version line) or one
+        // that came after the capture (the database names of a list) is the program's or the
+        // user's: a language change keeps it rather than blanking it.
         const auto found = recorded.constFind(key);
-        set(Translate(found != recorded.constEnd() ? found.value() : get()));
+        if (found != recorded.constEnd() && !found.value().isEmpty())
+            set(Translate(found.value()));
     });
     // The grids' titles are now in the new language, and may be longer than their columns.
     FitColumnTitlesAfterTranslation(form);

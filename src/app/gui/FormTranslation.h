@@ -14,9 +14,11 @@ namespace app {
 using RecordedTexts = QHash<QString, QString>;
 RecordedTexts &recordedTexts();
 
-// Records the texts of the window and of every named component inside it.
+// Records the texts of the window and of every named component inside it. From then on the window
+// follows every language change (app::languageChanges) for as long as it lives.
 void CaptureFormTexts(QWidget *form);
-// Sets each of those texts to the translation of its recorded text.
+// Sets each of those texts to the translation of its recorded text. Texts the design leaves
+// empty, and texts that appeared after the capture, are data and keep what they show.
 void ApplyFormTranslation(QWidget *form);
 
 // How the designed text properties map onto Qt widgets:

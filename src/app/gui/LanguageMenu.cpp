@@ -4,9 +4,12 @@
 #include "app/LanguageNames.h"
 
 #include <QActionGroup>
+#include <QCollator>
 #include <QDir>
 #include <QMenu>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace app {
 
@@ -17,10 +20,15 @@ void BuildLanguageMenu(QMenu *language1, const std::function<void(QAction *)> &o
     static const QRegularExpression pattern(QStringLiteral("^lang_.*\\.txt$"), QRegularExpression::CaseInsensitiveOption);
     auto *group = new QActionGroup(language1);
     group->setExclusive(true);
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    QStringList names = folder.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    names.removeIf([](const QString &name) { return !pattern.match(name).hasMatch(); });
+    // By the name the user reads, not by the file's: "Deutsch" before "English" before "Français".
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), [&collator](const QString &a, const QString &b) {
+        return collator.compare(LanguageDisplayName(a), LanguageDisplayName(b)) < 0;
+    });
     for (const QString &name : names) {
-        if (!pattern.match(name).hasMatch())
-            continue;
         QAction *item = language1->addAction(LanguageDisplayName(name));
         item->setToolTip(folder.filePath(name));
         item->setCheckable(true);

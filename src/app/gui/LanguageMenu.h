@@ -10,7 +10,7 @@ class QMenu;
 namespace app {
 
 // Fills the Language menu with one radio item per "lang_*.txt" file in the executable's folder
-// (in the order the file system lists them; the name is matched without regard to case). Each
+// (sorted by the captions shown; the name is matched without regard to case). Each
 // item shows LanguageDisplayName of its file, has the file's full path as its hint and calls
 // onSelect when clicked. Without files the menu holds one disabled "(no language files found)".
 void BuildLanguageMenu(QMenu *language1, const std::function<void(QAction *)> &onSelect);

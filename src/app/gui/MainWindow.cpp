@@ -94,6 +94,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_statusBar->addPermanentWidget(new BusyIndicator(*m_runner, this, m_statusBar));
     // Status panel 0 as it was before it told the user how to end a stalled request.
     auto statusBeforeHint = std::make_shared<QString>();
+    // The outcome of the previous command goes once a command starts work on the server: it would
+    // otherwise read as this command's outcome (or stay up until one that sets a text).
+    connect(m_runner.get(), &db::ServerRunner::requestStarted, this, [this] {
+        if (!m_commandStarting)
+            return;
+        m_commandStarting = false;
+        setStatusText(0, QString());
+    });
     connect(m_runner.get(), &db::ServerRunner::cancelUnanswered, this, [this, statusBeforeHint] {
         *statusBeforeHint = statusText(0);
         setStatusText(0, Translate(kCancelUnanswered));
@@ -376,6 +384,21 @@ QString MainWindow::statusText(int panel) const
 void MainWindow::setStatusText(int panel, const QString &text)
 {
     m_statusBar->setPanelText(panel, text);
+}
+
+void MainWindow::setStatusText(int panel, const std::function<QString()> &compose)
+{
+    m_statusBar->setPanelText(panel, compose);
+}
+
+void MainWindow::beginCommand()
+{
+    m_commandStarting = true;
+}
+
+void MainWindow::endCommand()
+{
+    m_commandStarting = false;
 }
 
 void MainWindow::setImageIndex(QAction *action, int index)

@@ -94,6 +94,13 @@ public:
     // line, 2 the version line.
     QString statusText(int panel) const;
     void setStatusText(int panel, const QString &text);
+    // A text that a language change builds again (see StatusBar::setPanelText).
+    void setStatusText(int panel, const std::function<QString()> &compose);
+
+    // A command of the menus or toolbars starts and ends: its first server step clears status
+    // panel 0, which still tells the outcome of the command before.
+    void beginCommand();
+    void endCommand();
     StatusBar *statusBar1() const { return m_statusBar; }
 
     ImageList &images() { return m_images; }
@@ -154,6 +161,7 @@ private:
     bool FFormCreating = false;
     bool m_shown = false;
     bool m_closeRequested = false;
+    bool m_commandStarting = false;
     int m_databaseIndex = -1; // the database picked last in ComboBox1
 };
 

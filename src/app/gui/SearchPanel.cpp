@@ -1,5 +1,6 @@
 #include "app/gui/SearchPanel.h"
 
+#include "app/InterfaceLanguage.h"
 #include "app/Translation.h"
 #include "app/gui/DesignedWidget.h"
 #include "app/gui/RadioGroup.h"
@@ -27,6 +28,17 @@
 namespace app {
 
 namespace {
+
+// A picker shows its date as every other date of the interface, also after a language change.
+void followInterfaceDates(QDateTimeEdit *picker)
+{
+    const auto apply = [picker] {
+        picker->setLocale(QLocale());
+        picker->setDisplayFormat(InterfaceDateTimeFormat());
+    };
+    apply();
+    QObject::connect(&languageChanges(), &LanguageChanges::changed, picker, apply);
+}
 
 constexpr KindCheckBox kKinds[] = {
     {"CheckBox5", "P", "Хранимая процедура", true},
@@ -170,13 +182,13 @@ QWidget *BuildLeftPanel(QWidget *parent, QToolBar *toolBar1, QToolBar *toolBar2)
     auto *dateFrom = named(new QDateTimeEdit(kDefaultDateFrom, panel), "DateTimePicker1");
     dateFrom->setMinimumDateTime(kEarliestDate);
     dateFrom->setCalendarPopup(true);
-    dateFrom->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    followInterfaceDates(dateFrom);
     dates->addWidget(dateFrom);
     dates->addWidget(label(panel, "Label8", "до"));
     auto *dateTo = named(new QDateTimeEdit(QDateTime::currentDateTime(), panel), "DateTimePicker2");
     dateTo->setMinimumDateTime(kEarliestDate);
     dateTo->setCalendarPopup(true);
-    dateTo->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    followInterfaceDates(dateTo);
     dates->addWidget(dateTo);
     dates->addStretch(1);
     options->addLayout(dates, 2, 0, 1, 2);

@@ -3,10 +3,12 @@
 #include "app/AppPaths.h"
 #include "app/FileVersion.h"
 #include "app/IniFile.h"
+#include "app/InterfaceLanguage.h"
 #include "app/ShellState.h"
 #include "app/StartupLanguage.h"
 #include "app/Translation.h"
 #include "app/gui/BusyIndicator.h"
+#include "app/gui/CaptionWidth.h"
 #include "app/gui/CommandRunner.h"
 #include "app/gui/DesignedWidget.h"
 #include "app/gui/Dialogs.h"
@@ -25,7 +27,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
@@ -97,11 +98,11 @@ LoginDialog::LoginDialog(QWidget *parent)
     buttons->addWidget(login);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    // The designed width at least; the height is what the dialog shows, so that no empty band is
-    // left under the buttons when the trust box or the busy indicator comes or goes.
-    const QMargins margins = layout->contentsMargins();
-    layout->addSpacerItem(new QSpacerItem(kDesignedWidth - margins.left() - margins.right(), 0,
-                                          QSizePolicy::Fixed, QSizePolicy::Fixed));
+    // The width comes from this spacer (see fitToTexts); the height is what the dialog shows, so
+    // that no empty band is left under the buttons when the trust box or the busy indicator comes
+    // or goes.
+    m_widthSpacer = new QSpacerItem(kDesignedWidth, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->addSpacerItem(m_widthSpacer);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(CheckBox2, &QCheckBox::clicked, this, &LoginDialog::UpdateAuthControls);
@@ -118,12 +119,29 @@ LoginDialog::LoginDialog(QWidget *parent)
     app::ApplyFormTranslation(this);
     UpdateAuthControls();
 
-    layout->activate();
+    // The translation of the texts follows the language by itself; the version line is built.
+    connect(&app::languageChanges(), &app::LanguageChanges::changed, this, [this] {
+        if (!Label7->text().isEmpty())
+            Label7->setText(versionLine());
+        fitToTexts();
+    });
+    fitToTexts();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
 LoginDialog::~LoginDialog() = default;
+
+void LoginDialog::fitToTexts()
+{
+    // The designed width at least, and wide enough for the title too: a window manager elides a
+    // title wider than its window.
+    const QMargins margins = layout()->contentsMargins();
+    const int width = std::max(kDesignedWidth, app::TitleWidth(this)) - margins.left() - margins.right();
+    m_widthSpacer->changeSize(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout()->invalidate();
+    layout()->activate();
+}
 
 LoginFields LoginDialog::fields() const
 {
@@ -156,6 +174,7 @@ void LoginDialog::offerCertificateTrust(const db::DatabaseError &error)
     if (!refusal)
         return;
     CheckBox3->offer(Edit1->text(), *refusal);
+    fitToTexts();
 }
 
 void LoginDialog::UpdateAuthControls()
@@ -196,9 +215,12 @@ QString LoginDialog::versionLine() const
 {
     const QString executable = app::AppPaths::executablePath();
     const QDate modified = QFileInfo(executable).lastModified().date();
-    return app::Translate(QStringLiteral("Версия")) + app::ReadFileVersion(executable) +
-           app::Translate(QStringLiteral(" от ")) +
-           QLocale::system().toString(modified, QLocale::ShortFormat);
+    const QString version = app::ReadFileVersion(executable);
+    // A part the file does not tell (no version marker, no date) is left out, not shown empty.
+    return app::Translate(QStringLiteral("Версия")) +
+           (version.isEmpty() ? QString() : QLatin1Char(' ') + version) +
+           (modified.isValid() ? app::Translate(QStringLiteral(" от ")) + app::FormatInterfaceDate(modified)
+                               : QString());
 }
 
 void LoginDialog::setVisible(bool visible)

@@ -19,6 +19,8 @@ namespace db {
 class DatabaseError;
 }
 
+class QSpacerItem;
+
 namespace connection {
 
 class CertificateTrustBox;
@@ -69,6 +71,8 @@ signals:
     void mainWindowCreated(app::MainWindow *window);
 
 private:
+    // The designed size, or more where the texts (the title among them) need it.
+    void fitToTexts();
     // Whether the settings file names a server to log in with.
     static bool hasSavedServer();
     // Whether the settings file keeps a password for the saved login.
@@ -95,6 +99,7 @@ private:
     bool m_passwordUnknown = false;
     // The encryption keywords of the saved settings; the dialog shows no control for them.
     bool m_encryptData = true;
+    QSpacerItem *m_widthSpacer = nullptr; // owned by the layout
     bool m_trustServerCertificate = false;
 };
 

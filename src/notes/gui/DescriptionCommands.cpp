@@ -43,13 +43,14 @@ DescriptionCommands::DescriptionCommands(app::MainWindow &window) : app::Command
 void DescriptionCommands::N47Click()
 {
     const view::ResultRowValues row = view::ResultGrid::of(window()).currentRow();
-    editDescription({row.xn, std::nullopt}, app::Translate(u"введите опиание таблицы"_s));
+    editDescription({row.xn, std::nullopt}, app::Translate(u"Описание таблицы"_s) + u" \""_s + row.xn + u'"');
 }
 
 void DescriptionCommands::N48Click()
 {
     const view::ResultRowValues row = view::ResultGrid::of(window()).currentRow();
-    editDescription({row.parentTable, row.xn}, app::Translate(u"введите опиание поля"_s));
+    editDescription({row.parentTable, row.xn},
+                    app::Translate(u"Описание поля"_s) + u" \""_s + row.parentTable + u'.' + row.xn + u'"');
 }
 
 void DescriptionCommands::N52Click()
@@ -98,7 +99,7 @@ void DescriptionCommands::editDescription(const DescriptionKey &key, const QStri
             app::Translate(u"Описания таблиц и полей для базы данных '"_s) + databaseName +
             app::Translate(
                 u"' дожны находиться в таблице FieldDescriptions, которая сейчас отсутствует. Создать её?"_s);
-        if (!app::Dialogs::confirm(&w, question, app::Translate(u"Внимание:"_s),
+        if (!app::Dialogs::confirm(&w, question, app::Translate(u"Внимание"_s),
                                    app::DialogRequest::InformationIcon))
             return;
         if (!step([&] {
@@ -124,7 +125,7 @@ void DescriptionCommands::editDescription(const DescriptionKey &key, const QStri
         return;
     // char(255) comes back blank-padded.
     dialog.Memo1->setPlainText(stored.trimmed());
-    dialog.setWindowTitle(caption);
+    dialog.setSubject(caption);
 
     // A refused save brings the dialog back with the text as typed, so nothing the user wrote is
     // lost; "Отмена" then leaves the stored description as it was.

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -16,6 +17,11 @@ class TForm5 : public QDialog
 public:
     explicit TForm5(QWidget *parent = nullptr);
 
+    // Names the table or column being described, in the title and above the text (a title bar
+    // may still shorten the title).
+    void setSubject(const QString &subject);
+
+    QLabel *Label1 = nullptr; // the table or column described
     QPlainTextEdit *Memo1 = nullptr;
     QPushButton *Button1 = nullptr; // "Сохранить"
     QPushButton *Button2 = nullptr; // "Отмена"

@@ -185,14 +185,19 @@ void SearchCommands::Find()
 
     view::ResultGrid &grid = view::ResultGrid::of(w);
     grid.setDataSet(rows);
-    const QString jobsNote = jobs.leftOutForRights ? u" "_s + JobsLeftOutText() : QString();
+    // Built again after a language change: the count stays, its words follow the language.
+    const bool jobsLeftOut = jobs.leftOutForRights;
+    const auto jobsNote = [jobsLeftOut] { return jobsLeftOut ? u" "_s + JobsLeftOutText() : QString(); };
     if (grid.rowCount() == 0) {
-        w.setStatusText(0, NotFoundStatusText(pattern) + jobsNote);
+        w.setStatusText(0, std::function<QString()>(
+                               [pattern, jobsNote] { return NotFoundStatusText(pattern) + jobsNote(); }));
         return;
     }
     w.HighlightText = HighlightTextOf(pattern);
     pane.showText(view::MainTextForPane(grid.currentValue(ResultColumn::mainText).toString()));
-    w.setStatusText(0, FoundStatusText(grid.rowCount()) + jobsNote);
+    w.setStatusText(0, std::function<QString()>([rows = grid.rowCount(), jobsNote] {
+                        return FoundStatusText(rows) + jobsNote();
+                    }));
 }
 
 } // namespace search

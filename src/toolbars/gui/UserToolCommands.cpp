@@ -255,7 +255,7 @@ void UserToolCommands::RunUserTool(const TUserToolInfo &tool)
             return;
         }
         view::TableView::of(w).show(rows);
-        w.setStatusText(0, app::Translate(u"найдено результатов:"_s) + QLatin1Char(' ') +
+        w.setStatusText(0, app::Translate(u"Найдено результатов:"_s) + QLatin1Char(' ') +
                                QString::number(rows.rowCount()));
     } catch (const db::ConnectionDroppedError &) {
         app::ShowCommandError(&w, std::current_exception());

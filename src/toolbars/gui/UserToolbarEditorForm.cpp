@@ -3,6 +3,7 @@
 #include "app/IniSnapshot.h"
 #include "app/SettingsError.h"
 #include "app/Translation.h"
+#include "app/gui/CaptionWidth.h"
 #include "app/gui/Dialogs.h"
 #include "toolbars/gui/SystemIconPickerForm.h"
 #include "toolbars/gui/SystemIcons.h"
@@ -17,6 +18,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace toolbars {
 
@@ -99,18 +102,21 @@ void UserToolbarEditorForm::buildControls()
     label(u"lblHint"_s, u"Название кнопки / подсказка:"_s, 18, 20);
     edHint = edit(u"edHint"_s, 18, 40, 410);
     label(u"lblIcon"_s, u"Иконка (*.ico):"_s, 18, 75);
-    edIcon = edit(u"edIcon"_s, 18, 95, 360);
-    btnBrowseIcon = button(u"btnBrowseIcon"_s, u"..."_s, QRect(386, 93, 42, 25));
-    btnSystemIcon = button(u"btnSystemIcon"_s, tr_(u"Системные..."_s), QRect(435, 93, 110, 25));
+    // The path boxes leave room beside the browse button for the system-icon button's caption,
+    // which is longer in most languages than in the design's.
+    edIcon = edit(u"edIcon"_s, 18, 95, 300);
+    btnBrowseIcon = button(u"btnBrowseIcon"_s, u"..."_s, QRect(326, 93, 42, 25));
+    btnSystemIcon = button(u"btnSystemIcon"_s, tr_(u"Системные..."_s), QRect(375, 93, 110, 25));
+    btnSystemIcon->resize(std::max(110, app::CaptionWidth(btnSystemIcon)), 25);
     label(u"lblSQL"_s, u"SQL-файл (*.sql):"_s, 18, 130);
-    edSQL = edit(u"edSQL"_s, 18, 150, 360);
-    btnBrowseSQL = button(u"btnBrowseSQL"_s, u"..."_s, QRect(386, 148, 42, 25));
+    edSQL = edit(u"edSQL"_s, 18, 150, 300);
+    btnBrowseSQL = button(u"btnBrowseSQL"_s, u"..."_s, QRect(326, 148, 42, 25));
     label(u"lblMode"_s, u"Тип действия:"_s, 18, 185);
     cbMode = named(new QComboBox(pnlRight), u"cbMode"_s);
     cbMode->setGeometry(18, 205, 220, 23);
     cbMode->addItems({tr_(u"Запрос с результатом"_s), tr_(u"Команда без результата"_s)});
     chkVisible = named(new QCheckBox(tr_(u"Показывать кнопку на тулбаре"_s), pnlRight), u"chkVisible"_s);
-    chkVisible->setGeometry(18, 244, 230, 20);
+    chkVisible->setGeometry(18, 244, std::max(230, chkVisible->sizeHint().width()), 20);
     chkVisible->setChecked(true);
     auto *pnlIconPreview = named(new QFrame(pnlRight), u"pnlIconPreview"_s);
     pnlIconPreview->setGeometry(455, 40, 42, 42);

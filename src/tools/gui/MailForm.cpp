@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace tools {
 
 using namespace Qt::StringLiterals;
@@ -59,15 +61,21 @@ MailForm::MailForm(app::MainWindow &window)
     // clang-format off
     CheckBox1->setToolTip(u"Письмо будет послано с вложенным результатом запроса, набранного в поле Текст сообщения. "_s);
     // clang-format on
-    named(new QLabel(u"(в запросе указывайте путь к таблицам)"_s, this), "Label5", 200, 342, 276, 16);
-    auto *cancel = named(new QPushButton(u"Отмена"_s, this), "Button3", 387, 364, 89, 25);
+    // Two lines: in most languages the hint is wider than the check box above it.
+    auto *hint = named(new QLabel(u"(в запросе указывайте путь к таблицам)"_s, this), "Label5", 200, 342, 276,
+                       2 * fontMetrics().lineSpacing() + 2);
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const int below = hint->geometry().bottom() + 6;
+    auto *cancel = named(new QPushButton(u"Отмена"_s, this), "Button3", 387, std::max(364, below), 89, 25);
     // Not part of the design: what the server said when the lists could not be read, and the sign
     // that it is at work (Esc or the button cancel the send).
     m_status = new QLabel(this);
-    m_status->setGeometry(8, 364, 372, 25);
+    m_status->setGeometry(8, cancel->y(), 372, 25);
     m_status->setWordWrap(true);
     auto *busy = new app::BusyIndicator(window.serverRunner(), this, this);
-    busy->setGeometry(8, 397, 468, 24);
+    busy->setGeometry(8, cancel->y() + 33, 468, 24);
+    setFixedSize(484, busy->geometry().bottom() + 5);
 
     connect(send, &QPushButton::clicked, this, [this] { app::RunCommand(this, [this] { Button2Click(); }); });
     connect(clear, &QPushButton::clicked, Memo1, &QPlainTextEdit::clear);
@@ -75,9 +83,28 @@ MailForm::MailForm(app::MainWindow &window)
 
     app::CaptureFormTexts(this);
     app::ApplyFormTranslation(this);
+    fitWidth();
 }
 
 MailForm::~MailForm() = default;
+
+void MailForm::fitWidth()
+{
+    // The check box beside the buttons is the widest text of the window in most languages: the
+    // window grows for it, and the controls that span the window grow with it.
+    constexpr int kDesignedWidth = 484;
+    const int width = std::max(kDesignedWidth, CheckBox1->x() + CheckBox1->sizeHint().width() + 8);
+    const int grown = width - kDesignedWidth;
+    if (grown == 0)
+        return;
+    for (QWidget *control : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (control->objectName() == u"Button3"_s)
+            control->move(control->x() + grown, control->y());
+        else if (control->geometry().right() >= kDesignedWidth - 9)
+            control->resize(control->width() + grown, control->height());
+    }
+    setFixedSize(width, height());
+}
 
 void MailForm::setMessage(const QString &subject, const QString &text)
 {

@@ -35,6 +35,9 @@ public:
     void Button2Click();
 
 private:
+    // Widens the window where a translated text needs it.
+    void fitWidth();
+
     app::MainWindow &m_window;
     std::unique_ptr<db::Query> m_qPostProfiles;
     std::unique_ptr<db::Query> m_qRecip;

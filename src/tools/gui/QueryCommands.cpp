@@ -126,7 +126,7 @@ void QueryCommands::ExecuteQuery()
             // Yes runs the whole text again, also the batches that had completed.
             const QString question = app::Translate(u"Не хватило "_s) + QString::number(timeout) +
                                      app::Translate(u"c. на выполнение запроса. Подождёте еще?"_s);
-            if (!app::Dialogs::confirm(&w, question, app::Translate(u"Внимание:"_s),
+            if (!app::Dialogs::confirm(&w, question, app::Translate(u"Внимание"_s),
                                        app::DialogRequest::InformationIcon))
                 return;
             timeout *= 2;

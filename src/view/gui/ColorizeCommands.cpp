@@ -1,5 +1,6 @@
 #include "view/gui/ColorizeCommands.h"
 
+#include "view/InformationLabels.h"
 #include "view/gui/Colorize.h"
 
 #include <QTextEdit>
@@ -31,6 +32,7 @@ HighlightOptions HighlightOptionsOf(const app::MainWindow &window)
     options.strings = isChecked(window, "N43");
     options.searchTerm = isChecked(window, "N44");
     options.highlightText = window.HighlightText;
+    options.labels = InformationLabels();
     return options;
 }
 

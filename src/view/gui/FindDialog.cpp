@@ -16,6 +16,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace view {
 
 namespace {
@@ -78,7 +80,8 @@ void TForm3::placeControls()
         b->setGeometry(left, 72, width, 25);
         right = left + width;
     }
-    const int windowWidth = std::max(268, right + 16);
+    // Wide enough for the title as well, which a title bar would otherwise shorten.
+    const int windowWidth = std::max({268, right + 16, app::TitleWidth(this)});
     setFixedSize(windowWidth, 115);
     Edit1->setGeometry(16, 24, windowWidth - 32, 21);
 }

@@ -170,7 +170,8 @@ void ObjectDetailsCommands::showList(const db::ResultSet &rows, ResultGrid::Rows
     ResultGrid &grid = ResultGrid::of(window());
     grid.setDataSet(rows, std::move(source));
     grid.view()->viewport()->update();
-    window().setStatusText(0, search::FoundStatusText(grid.rowCount()));
+    window().setStatusText(
+        0, std::function<QString()>([rows = grid.rowCount()] { return search::FoundStatusText(rows); }));
 }
 
 void ObjectDetailsCommands::N2Click()

@@ -125,6 +125,7 @@ void ResultGrid::setDataSet(const db::ResultSet &rows, RowsSource source)
     m_keyMoveTimer->stop();
     m_source = std::move(source);
     m_model->setDataSet(rows);
+    fitColumnsToRows();
     m_model->dataSet().first();
     if (m_model->rowCount() > 0)
         m_view->setCurrentIndex(m_model->index(0, 0));
@@ -172,6 +173,13 @@ bool ResultGrid::refresh()
     m_view->setCurrentIndex(index);
     DBGrid1CellClick(index);
     return true;
+}
+
+void ResultGrid::fitColumnsToRows()
+{
+    // Each result starts again from the designed widths; dates, counts and names then get the
+    // width their values need (a long name or description up to a limit).
+    app::FitColumnTitlesAfterTranslation(m_view);
 }
 
 bool ResultGrid::hasDataSet() const

@@ -77,6 +77,8 @@ protected:
 
 private:
     explicit ResultGrid(app::MainWindow &window);
+    // The designed widths, widened where the titles or the rows need it.
+    void fitColumnsToRows();
     void applyFirstGroup(const FirstCommandGroup &group);
     void applySecondGroup(const FirstCommandGroup &first, const SecondCommandGroup &second);
     bool applyLinkedMySql(const RowClickPlan &plan, const ResultRowValues &row);

@@ -1,8 +1,10 @@
 #include "view/gui/ResultGridModel.h"
 
+#include "app/InterfaceLanguage.h"
 #include "app/Translation.h"
 #include "db/ResultSetModel.h"
 
+#include <QDate>
 #include <QFont>
 
 namespace view {
@@ -25,6 +27,9 @@ const QList<ResultGridModel::Column> &ResultGridModel::columns()
 ResultGridModel::ResultGridModel(QObject *parent) : QAbstractTableModel(parent)
 {
     bindFields();
+    // The titles are translated when they are drawn; a view redraws them when told they changed.
+    connect(&app::languageChanges(), &app::LanguageChanges::changed, this,
+            [this] { Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); });
 }
 
 void ResultGridModel::setDataSet(const db::ResultSet &dataSet)
@@ -93,6 +98,14 @@ QVariant ResultGridModel::data(const QModelIndex &index, int role) const
     if (role == Qt::TextAlignmentRole) {
         const bool number = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong;
         return number ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+    }
+    // The search batches send the creation date as text in style 104 (dd.mm.yyyy); it is shown
+    // like every other date of the interface.
+    if (columns().at(index.column()).field == QLatin1String("crdate") &&
+        value.typeId() == QMetaType::QString) {
+        const QDate date = QDate::fromString(value.toString().trimmed(), QStringLiteral("dd.MM.yyyy"));
+        if (date.isValid())
+            return app::FormatInterfaceDate(date);
     }
     return db::ResultSetModel::displayText(value);
 }

@@ -13,6 +13,8 @@
 #include <QTableView>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace view {
 
 TableView &TableView::of(app::MainWindow &window)
@@ -56,11 +58,22 @@ TableView::TableView(app::MainWindow &window)
     m_view->verticalHeader()->viewport()->installEventFilter(this);
 }
 
+int TableView::contentWidth(int column) const
+{
+    // A column of long texts (statements, addresses) would push the others out of sight.
+    const int widest = std::max(kWidestColumn, m_view->viewport()->width() / 2);
+    return std::min(widest, std::max(static_cast<QAbstractItemView *>(m_view)->sizeHintForColumn(column),
+                                     m_view->horizontalHeader()->sectionSizeHint(column)));
+}
+
 void TableView::setDataSet(const db::ResultSet &rows)
 {
     m_model->setResultSet(rows);
     m_model->setBoldColumn(-1);
     m_attached = true;
+    // Each report gets the widths of its own contents, not those of the report shown before.
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        m_view->setColumnWidth(column, contentWidth(column));
     app::FitColumnTitles(m_view);
     if (m_model->rowCount() > 0)
         m_view->setCurrentIndex(m_model->index(0, 0));
@@ -74,7 +87,7 @@ void TableView::show(const db::ResultSet &rows)
 
 void TableView::setColumnWidth(int column, int width)
 {
-    m_view->setColumnWidth(column, width);
+    m_view->setColumnWidth(column, std::max(width, contentWidth(column)));
     app::FitColumnTitles(m_view);
 }
 

@@ -39,6 +39,7 @@ public:
     // Attaches the rows without switching the view.
     void setDataSet(const db::ResultSet &rows);
     bool hasDataSet() const { return m_attached; }
+    // At least as wide as the column's contents need (up to a limit for long texts).
     void setColumnWidth(int column, int width);
 
     // Run on every double click on the grid: a cell, the title row or the empty area below the
@@ -54,6 +55,9 @@ protected:
 
 private:
     explicit TableView(app::MainWindow &window);
+    // The width the column's title and cells need, at most kWidestColumn or half the view.
+    int contentWidth(int column) const;
+    static constexpr int kWidestColumn = 400;
 
     app::MainWindow &m_window;
     QTableView *m_view;

@@ -25,7 +25,12 @@ QVariant TableViewModel::data(const QModelIndex &index, int role) const
             return {};
         return role == Qt::BackgroundRole ? QBrush(QColor(255, 0, 0)) : QBrush(Qt::white);
     }
-    return db::ResultSetModel::data(index, role);
+    const QVariant value = db::ResultSetModel::data(index, role);
+    // char(n) columns come padded with blanks (sp_who2's status, command, login…): they only
+    // push the text out of its column.
+    if (role == Qt::DisplayRole && value.typeId() == QMetaType::QString)
+        return value.toString().trimmed();
+    return value;
 }
 
 QVariant TableViewModel::headerData(int section, Qt::Orientation orientation, int role) const

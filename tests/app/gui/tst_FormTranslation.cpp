@@ -113,7 +113,8 @@ private Q_SLOTS:
             {QStringLiteral("Сервер"), QStringLiteral("Server")},      {QStringLiteral("Сменить сервер"), QStringLiteral("Change server")},
             {QStringLiteral("База"), QStringLiteral("Database")},      {QStringLiteral("Тип"), QStringLiteral("Type")},
         };
-        // Texts set at run time are replaced by the translation of the designed ones.
+        // Texts the design leaves empty hold what the program or the user put there: a language
+        // change keeps them.
         w.edit->setText(QStringLiteral("/typed/path"));
         w.panel1->setText(QStringLiteral("srv01"));
         ApplyFormTranslation(&w.window);
@@ -123,10 +124,10 @@ private Q_SLOTS:
         QCOMPARE(w.label->text(), QStringLiteral("Find"));
         QCOMPARE(w.unnamed->text(), QStringLiteral("Найти"));
         QCOMPARE(w.group->title(), QStringLiteral("Kinds"));
-        QCOMPARE(w.edit->text(), QString());
+        QCOMPARE(w.edit->text(), QStringLiteral("/typed/path"));
         QCOMPARE(w.combo->itemText(0), QStringLiteral("Everywhere"));
         QCOMPARE(w.panel0->text(), QStringLiteral("Server"));
-        QCOMPARE(w.panel1->text(), QString());
+        QCOMPARE(w.panel1->text(), QStringLiteral("srv01"));
         QCOMPARE(w.menu->title(), QStringLiteral("Server"));
         QCOMPARE(w.action->text(), QStringLiteral("Change server"));
         QCOMPARE(w.tree->headerItem()->text(1), QStringLiteral("Type"));
@@ -142,6 +143,23 @@ private Q_SLOTS:
         QCOMPARE(w.menu->title(), QStringLiteral("Сервер"));
         QCOMPARE(w.action->toolTip(), QStringLiteral("Подключиться к другому серверу"));
         QCOMPARE(w.model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Тип"));
+    }
+
+    // A window that recorded its texts follows every language file loaded later, also while it is
+    // hidden (the login dialog that "Сменить сервер" shows again).
+    void capturedWindowsFollowTheLanguage()
+    {
+        testsupport::TemporaryProgramFolder folder;
+        const QString english = folder.writeFile(QStringLiteral("lang_en.txt"), "Найти=Find\nПоиск=Search\n");
+        const QString german = folder.writeFile(QStringLiteral("lang_de.txt"), "Найти=Suchen\nПоиск=Suche\n");
+        TestWindow w;
+        CaptureFormTexts(&w.window);
+        w.window.hide();
+        LoadLanguageFile(english);
+        QCOMPARE(w.button->text(), QStringLiteral("Find"));
+        LoadLanguageFile(german);
+        QCOMPARE(w.button->text(), QStringLiteral("Suchen"));
+        QCOMPARE(w.window.windowTitle(), QStringLiteral("Suche"));
     }
 
     // A dialog inside the window (the find dialog in the main window) translates itself: the
@@ -180,12 +198,17 @@ private Q_SLOTS:
         folder.writeFile(QStringLiteral("lang_xx.txt"), "");
         folder.writeFile(QStringLiteral("notes.txt"), "");
         QDir(folder.path()).mkdir(QStringLiteral("lang_dir.txt"));
+        folder.writeFile(QStringLiteral("lang_de.txt"), "");
+        folder.writeFile(QStringLiteral("lang_ru.txt"), "");
+        folder.writeFile(QStringLiteral("lang_fr.txt"), "");
         BuildLanguageMenu(&menu, [&selected](QAction *item) { selected.append(item); });
+        // In the order of the names the user reads, whatever order the folder lists its files in.
         QStringList captions;
         for (QAction *item : menu.actions())
             captions.append(item->text());
-        captions.sort();
-        QCOMPARE(captions, (QStringList{QStringLiteral("English"), QStringLiteral("xx")}));
+        QCOMPARE(captions, (QStringList{QStringLiteral("Deutsch"), QStringLiteral("English"),
+                                        QString::fromUtf8("Français"), QStringLiteral("xx"),
+                                        QString::fromUtf8("Русский")}));
 
         CheckLanguageItem(&menu, folder.filePath(QStringLiteral("lang_en.txt")));
         for (QAction *item : menu.actions())

@@ -1,17 +1,26 @@
-// No text of a designed control is cut in any language: the main window, the login dialog, the
-// find dialog and a report (the wait statistics in the table view) are laid out offscreen in each
-// built language and every label, button, check box, radio button, status panel, group box title,
-// tab and grid title is measured against the width its control got. A second run of the same
-// program at QT_SCALE_FACTOR=2 checks 200 %. The windows' pictures go to
+// No text of a designed control is cut in any language: the main window (after a search, and with
+// the long messages of its status line), the login dialog, the find dialog, a message box, the
+// reports (wait statistics, process list), the mail window, the user-tool editor, the About window
+// and the description dialog are laid out offscreen in each built language, the main window at
+// the size it gets on a 1366 x 768 screen. Every label, button, check box, radio button, status
+// panel, group box title, tab, grid title and grid cell is measured against the width its control
+// got, and each window's title against the window's width (a window manager elides a longer one).
+// A second run of the same program at QT_SCALE_FACTOR=2 checks 200 %. The windows' pictures go to
 // <build>/tests/text-fit/<scale>x/ for a person to look at.
 
+#include "about/gui/AboutForm.h"
 #include "app/ShellState.h"
 #include "app/Translation.h"
+#include "app/gui/Dialogs.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/ScriptedDialogs.h"
 #include "connection/gui/LoginDialog.h"
+#include "notes/gui/DescriptionDialog.h"
+#include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
+#include "toolbars/gui/UserToolbarEditorForm.h"
+#include "tools/gui/MailForm.h"
 #include "view/gui/FindDialog.h"
 
 #include <QAbstractButton>
@@ -22,6 +31,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -86,6 +97,12 @@ QList<Fit> fitsOf(QWidget *widget)
 {
     QList<Fit> fits;
     if (auto *label = qobject_cast<QLabel *>(widget)) {
+        // A status panel shows as much of its text as fits and keeps the whole in its tool tip.
+        if (label->objectName().startsWith(u"StatusPanel"_s) && label->toolTip() != label->text()) {
+            fits.append({widestLine(label->fontMetrics(), label->toolTip()), label->contentsRect().width(),
+                         label->toolTip()});
+            return fits;
+        }
         const QString text = label->text();
         if (text.isEmpty() || label->wordWrap() || label->textFormat() == Qt::RichText ||
             (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
@@ -113,6 +130,22 @@ QList<Fit> fitsOf(QWidget *widget)
                 fits.append({widestLine(tabs->fontMetrics(), tabs->tabText(i)) + space,
                              tabs->tabRect(i).width(), tabs->tabText(i)});
         }
+    } else if (auto *grid = qobject_cast<QTableView *>(widget)) {
+        // The cells of the rows on view, by the grid's own measure of a cell (and its grid line).
+        QAbstractItemModel *model = grid->model();
+        if (!model)
+            return fits;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (grid->isColumnHidden(column))
+                continue;
+            for (int row = 0; row < std::min(model->rowCount(), 40); ++row) {
+                const QModelIndex index = model->index(row, column);
+                const QString text = index.data().toString();
+                if (!text.isEmpty())
+                    fits.append({grid->sizeHintForIndex(index).width() + (grid->showGrid() ? 1 : 0),
+                                 grid->columnWidth(column), text});
+            }
+        }
     } else if (auto *header = qobject_cast<QHeaderView *>(widget)) {
         if (header->orientation() != Qt::Horizontal || !header->model())
             return fits;
@@ -125,10 +158,27 @@ QList<Fit> fitsOf(QWidget *widget)
     return fits;
 }
 
+// The width the window's title needs in a title bar: as the platform shows it (" — " and the
+// program's name after it), bold as most title bars draw it, beside the icon and the buttons.
+int titleNeed(const QWidget *window)
+{
+    QString shown = window->windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !shown.contains(program))
+        shown += u" \u2014 "_s + program;
+    QFont font = window->font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(shown) + 100;
+}
+
 // Every visible control of the window whose text is wider than the control, one line each.
 QStringList cutTexts(QWidget *window)
 {
     QStringList cuts;
+    if (!window->windowTitle().isEmpty() && titleNeed(window) > window->width())
+        cuts.append(u"title \"%1\": needs %2 px, has %3"_s.arg(window->windowTitle())
+                        .arg(titleNeed(window))
+                        .arg(window->width()));
     QList<QWidget *> widgets = window->findChildren<QWidget *>();
     widgets.prepend(window);
     for (QWidget *widget : widgets) {
@@ -165,6 +215,58 @@ TdsReply waitReport()
                                            u"0.0081"_s, u"https://example.invalid/waits/PAGEIOLATCH_SH"_s}});
 }
 
+// sp_who2's rows as the server sends them: char columns padded with blanks.
+TdsReply processList()
+{
+    const auto text = [](const char16_t *name) {
+        return TdsColumn{QString::fromUtf16(name), TdsType::Char, 30};
+    };
+    const QList<TdsColumn> columns{{u"SPID"_s, TdsType::Int},
+                                   text(u"Status"),
+                                   text(u"Login"),
+                                   text(u"HostName"),
+                                   text(u"BlkBy"),
+                                   text(u"DBName"),
+                                   text(u"Command"),
+                                   {u"CPUTime"_s, TdsType::Int},
+                                   {u"DiskIO"_s, TdsType::BigInt},
+                                   text(u"LastBatch"),
+                                   text(u"ProgramName"),
+                                   {u"SPID1"_s, TdsType::Int},
+                                   {u"REQUESTID"_s, TdsType::Int}};
+    const auto process = [](int spid, const QString &status, const QString &command) -> QVariantList {
+        return {spid,
+                status,
+                u"CORP\\svc_reporting"_s,
+                u"APPSRV-REPORTS01"_s,
+                u"  ."_s,
+                u"SalesArchive"_s,
+                command,
+                123456,
+                9876543210LL,
+                u"12/16 20:00:01"_s,
+                u"Microsoft SQL Server Management Studio - Query"_s,
+                spid,
+                0};
+    };
+    return TdsReply().rowCount(2).resultSet(columns, {process(53, u"sleeping"_s, u"AWAITING COMMAND"_s),
+                                                      process(61, u"SUSPENDED"_s, u"SELECT INTO"_s)});
+}
+
+// An object search's rows: a date, a long type, names of a real size.
+TdsReply searchResult()
+{
+    using app::Translate;
+    return TdsReply().resultSet(
+        resultTableColumns(), {{u"SalesArchive"_s, u"12.03.2025"_s, Translate(u"Процедура"_s),
+                                u"usp_OrderTotals_ByCustomer"_s, QVariant(), QVariant(),
+                                u"CREATE PROCEDURE dbo.usp_OrderTotals_ByCustomer AS SELECT 1"_s, QVariant()},
+                               {u"SalesArchive"_s, u"14.11.2024"_s, Translate(u"Таблица"_s), u"OrderLines"_s,
+                                QVariant(), 1825000, QVariant(), u"Customer orders"_s},
+                               {u"SalesArchive"_s, u"14.11.2024"_s, Translate(u"Поле таблицы"_s),
+                                u"UnitPrice"_s, u"OrderLines"_s, QVariant(), QVariant(), QVariant()}});
+}
+
 } // namespace
 
 class TestTextFit : public QObject
@@ -190,6 +292,8 @@ private Q_SLOTS:
         // The second run must really draw at twice the size.
         QCOMPARE(qApp->devicePixelRatio(), scale);
         m_pictures = qEnvironmentVariable("MORVEX_BINARY_DIR") + u"/tests/text-fit/%1x"_s.arg(scale);
+        // As the program sets it: the platform shows it after every window's title.
+        QGuiApplication::setApplicationDisplayName(u"Database searching system"_s);
         QVERIFY(QDir().mkpath(m_pictures));
     }
 
@@ -205,7 +309,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("cuts");
-        QTest::newRow("too narrow") << 12 << 6;
+        QTest::newRow("too narrow") << 12 << 7;
         QTest::newRow("wide enough") << 600 << 0;
     }
     void measuresEveryKindOfControl()
@@ -225,6 +329,7 @@ private Q_SLOTS:
         tabs->setUsesScrollButtons(false);
         QStandardItemModel model(1, 1);
         model.setHorizontalHeaderLabels({text});
+        model.setItem(0, 0, new QStandardItem(text));
         auto *grid = new QTableView(&window);
         grid->setModel(&model);
         grid->setGeometry(0, 0, 700, 100);
@@ -277,7 +382,9 @@ private Q_SLOTS:
         QVERIFY(files.contains(u"lang_en.txt"_s));
         for (const QString &file : files) {
             for (const QString &window :
-                 {u"main window"_s, u"login dialog"_s, u"find dialog"_s, u"wait report"_s})
+                 {u"main window"_s, u"search result"_s, u"status messages"_s, u"login dialog"_s,
+                  u"find dialog"_s, u"message box"_s, u"wait report"_s, u"process list"_s, u"mail window"_s,
+                  u"user tool editor"_s, u"about window"_s, u"description dialog"_s})
                 QTest::newRow(qPrintable(file.mid(5, file.size() - 9) + u' ' + window)) << file << window;
         }
     }
@@ -299,6 +406,42 @@ private Q_SLOTS:
             QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u'\n')));
             return;
         }
+        // The windows that need no server: the language of the start, as the login dialog sets it.
+        app::LoadLanguageFile(folder.filePath(file));
+        std::unique_ptr<QWidget> alone;
+        if (window == u"message box"_s) {
+            alone = app::Dialogs::messageBox(
+                nullptr, {app::DialogRequest::Confirmation,
+                          app::Translate(u"Внимание"_s),
+                          app::Translate(u"Не хватило "_s) + u"30"_s +
+                              app::Translate(u"c. на выполнение запроса. Подождёте еще?"_s),
+                          {},
+                          {},
+                          app::DialogRequest::InformationIcon});
+        } else if (window == u"about window"_s) {
+            auto about = std::make_unique<about::AboutForm>();
+            about->setLines(
+                app::Translate(u"Сервер:"_s) +
+                    u" SRV-SQL-PROD-01\\REPORTING (Microsoft SQL Server 2019 (RTM-CU22-GDR) (KB5029378) - 15.0.4326.1 (X64))"_s,
+                u"Version 1.0.0.0"_s, u"CORP\\svc_reporting"_s);
+            alone = std::move(about);
+        } else if (window == u"description dialog"_s) {
+            auto description = std::make_unique<notes::TForm5>();
+            description->setSubject(app::Translate(u"Описание поля"_s) + u" \"OrderLines.UnitPrice\""_s);
+            alone = std::move(description);
+        } else if (window == u"user tool editor"_s) {
+            alone =
+                std::make_unique<toolbars::UserToolbarEditorForm>(nullptr, folder.filePath(u"Morvex.ini"_s));
+        }
+        if (alone) {
+            // A dialog sizes itself when it is shown.
+            alone->show();
+            QVERIFY(QTest::qWaitForWindowExposed(alone.get()));
+            keepPicture(alone.get(), picture);
+            const QStringList cuts = cutTexts(alone.get());
+            QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u'\n')));
+            return;
+        }
 
         ScriptedTdsServer server;
         server.setDatabases({u"work"_s, u"master"_s});
@@ -306,8 +449,16 @@ private Q_SLOTS:
         main.FormCreate();
         QCOMPARE(app::shellState().CurrentLanguageFile, folder.filePath(file));
         main.connection().setConnectionString(server.oledbConnectionString(u"work"_s));
+        // Maximised on a 1366 x 768 screen, below a desktop panel.
+        main.setMinimumSize(0, 0);
+        main.resize(1366, 740);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
+        // What the status line shows once connected.
+        main.setStatusText(1, app::Translate(u"Сервер:"_s) +
+                                  u" SRV-SQL-PROD-01 (SRV-SQL-PROD-01 Microsoft SQL Server 2019 (RTM))"_s);
+        main.setStatusText(2, app::Translate(u"Версия"_s) + u" 1.0.0.0"_s + app::Translate(u" от "_s) +
+                                  u"17.12.2026"_s);
         QWidget *checked = &main;
         if (window == u"find dialog"_s) {
             main.action(u"N3"_s)->trigger();
@@ -320,6 +471,49 @@ private Q_SLOTS:
             auto *grid = main.findChild<QTableView *>(u"DBGrid2"_s);
             QVERIFY(grid && grid->isVisible());
             QCOMPARE(grid->model()->columnCount(), 10);
+        } else if (window == u"process list"_s) {
+            server.answer(u"EXEC sp_who2"_s, processList());
+            main.action(u"N18"_s)->trigger();
+            QVERIFY(dialogs.messages().isEmpty());
+            auto *grid = main.findChild<QTableView *>(u"DBGrid2"_s);
+            QVERIFY(grid && grid->isVisible());
+            // The blanks that pad sp_who2's columns are not shown.
+            QCOMPARE(grid->model()->index(0, 1).data().toString(),
+                     grid->model()->index(0, 1).data().toString().trimmed());
+        } else if (window == u"search result"_s) {
+            server.answer(QRegularExpression(u"^set dateformat dmy"_s), searchResult());
+            main.findChild<QPlainTextEdit *>(u"Edit1"_s)->setPlainText(u"Order"_s);
+            main.action(u"ToolButton1"_s)->trigger();
+            QVERIFY(dialogs.messages().isEmpty());
+            QCOMPARE(main.findChild<QTableView *>(u"DBGrid1"_s)->model()->rowCount(), 3);
+        } else if (window == u"status messages"_s) {
+            // A count with the warning of an open transaction, and the hint of a stalled cancel,
+            // fit whole; a longer message ends in "…" and is whole in the panel's tool tip.
+            for (
+                const QString &message :
+                {app::Translate(u"Найдено объектов:"_s) + u" 12. "_s +
+                     app::Translate(u"На соединении осталась открытая транзакция"_s),
+                 app::Translate(
+                     u"Сервер не отвечает на прерывание. Нажмите «Прервать» ещё раз, чтобы разорвать соединение."_s)}) {
+                main.setStatusText(0, message);
+                const QStringList cuts = cutTexts(&main);
+                QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u'\n')));
+            }
+            const QString dropped = app::Translate(
+                u"Сервер не ответил на прерывание, соединение разорвано. Следующая команда подключится заново: временные таблицы и открытая транзакция потеряны"_s);
+            main.setStatusText(0, dropped);
+            auto *panel = main.findChild<QLabel *>(u"StatusPanel0"_s);
+            QCOMPARE(panel->toolTip(), dropped);
+            QVERIFY2(panel->text() == dropped || panel->text().endsWith(u'…'), qPrintable(panel->text()));
+            QCOMPARE(main.statusText(0), dropped);
+            keepPicture(checked, picture);
+            return;
+        } else if (window == u"mail window"_s) {
+            auto *mail = new tools::MailForm(main);
+            mail->setAttribute(Qt::WA_DeleteOnClose);
+            mail->show();
+            QVERIFY(QTest::qWaitForWindowExposed(mail));
+            checked = mail;
         }
         keepPicture(checked, picture);
         const QStringList cuts = cutTexts(checked);

@@ -1,4 +1,7 @@
 #include "ConnectionFixture.h"
+#include "app/AppPaths.h"
+#include "app/FileVersion.h"
+#include "app/InterfaceLanguage.h"
 #include "app/LoginSettings.h"
 #include "app/Translation.h"
 #include "app/gui/BusyIndicator.h"
@@ -6,6 +9,7 @@
 #include "connection/gui/CertificateTrustBox.h"
 #include "connection/gui/LoginDialog.h"
 #include "db/Query.h"
+#include "support/ResultTableColumns.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -21,6 +25,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -601,6 +606,61 @@ private slots:
                  qPrintable(window->statusText(2)));
         QCOMPARE(window->statusText(2), dialog.versionLine());
         QCOMPARE(window->windowTitle(), QStringLiteral("Datenbanksuche -sa"));
+    }
+
+    // A language chosen in the main window reaches the windows already built: the login dialog that
+    // "Сменить сервер" shows again, the grid's titles, the count of the last search, the dates.
+    void aLanguageSwitchReachesEveryWindow()
+    {
+        ConnectionFixture f;
+        f.writeSettings();
+        f.folder.writeFile(
+            QStringLiteral("lang_de.txt"),
+            "Войти=Anmelden\nИмя сервера=Servername\nВход на SQL-сервер=Anmeldung am SQL-Server\n"
+            "Доверять сертификату этого сервера=Dem Zertifikat dieses Servers vertrauen\n"
+            "Имя объекта=Objektname\nНайдено объектов:=Gefundene Objekte:\nВерсия=Version\nот=vom\n");
+        // The program's file, with its version, for the dialog's version line.
+        f.folder.writeFile(QStringLiteral("Morvex"), app::FileVersionMarkerBytes(QStringLiteral("1.2.3.4")));
+        LoginDialog dialog;
+        dialog.show();
+        app::MainWindow *window = dialog.mainWindow();
+        QVERIFY(window->connection().isOpen());
+        f.server.answer(
+            QStringLiteral("set dateformat dmy"),
+            testsupport::TdsReply().resultSet(
+                testsupport::resultTableColumns(),
+                {{QStringLiteral("Sales"), QStringLiteral("05.03.2024"), QString::fromUtf8("Процедура"),
+                  QStringLiteral("p1"), QVariant(), QVariant(), QStringLiteral("select 1"), QVariant()}}));
+        window->widget<QPlainTextEdit>(QStringLiteral("Edit1"))->setPlainText(QStringLiteral("p1"));
+        window->action(QStringLiteral("ToolButton1"))->trigger();
+        QCOMPARE(window->statusText(0), QString::fromUtf8("Найдено объектов: 1"));
+        auto *grid = window->widget<QTableView>(QStringLiteral("DBGrid1"));
+        QCOMPARE(grid->model()->headerData(3, Qt::Horizontal).toString(), QString::fromUtf8("Имя объекта"));
+        QSignalSpy titlesRedrawn(grid->model(), &QAbstractItemModel::headerDataChanged);
+
+        window->menu(QStringLiteral("Language1"))->actions().first()->trigger();
+        QCOMPARE(window->statusText(0), QStringLiteral("Gefundene Objekte: 1"));
+        QVERIFY(!titlesRedrawn.isEmpty());
+        QCOMPARE(grid->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Objektname"));
+        // Dates follow the language: the pickers and the grid alike.
+        QCOMPARE(QLocale().language(), QLocale::German);
+        QCOMPARE(window->widget<QDateTimeEdit>(QStringLiteral("DateTimePicker1"))->displayFormat(),
+                 app::InterfaceDateTimeFormat());
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), app::FormatInterfaceDate(QDate(2024, 3, 5)));
+
+        window->action(QStringLiteral("N8"))->trigger();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("Button1"))->text(),
+                 QStringLiteral("Anmelden"));
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("Servername"));
+        QCOMPARE(dialog.certificateTrustBox()->text(),
+                 QStringLiteral("Dem Zertifikat dieses Servers vertrauen"));
+        QCOMPARE(dialog.windowTitle().trimmed(), QStringLiteral("Anmeldung am SQL-Server"));
+        // The version line is built again, in the new language and with its date.
+        QCOMPARE(
+            dialog.findChild<QLabel *>(QStringLiteral("Label7"))->text(),
+            QStringLiteral("Version 1.2.3.4 vom ") +
+                app::FormatInterfaceDate(QFileInfo(app::AppPaths::executablePath()).lastModified().date()));
     }
 
     // Without "Запомнить и больше не спрашивать" the password never reaches the disk, however

@@ -239,11 +239,11 @@ private Q_SLOTS:
         QCOMPARE(prompts.size(), tableExists ? 0 : 1);
         if (!tableExists) {
             QVERIFY(prompts.first().contains(u"'A'"_s));
-            QCOMPARE(dialogs->requests().first().caption, u"Внимание:"_s);
+            QCOMPARE(dialogs->requests().first().caption, u"Внимание"_s);
             QCOMPARE(dialogs->requests().first().icon, app::DialogRequest::InformationIcon);
         }
         if (!shownCaptions.isEmpty())
-            QCOMPARE(shownCaptions.first(), u"введите опиание таблицы"_s);
+            QCOMPARE(shownCaptions.first(), u"Описание таблицы \"Orders\""_s);
         if (expectedSteps.contains(u"read"_s)) {
             const QVariantMap read = parametersOf(u"read"_s);
             QCOMPARE(read.value(u"type"_s), QVariant());
@@ -278,14 +278,15 @@ private Q_SLOTS:
         QTest::addColumn<QVariantList>("readParameters");
         QTest::addColumn<QString>("caption");
         QTest::newRow("N48 column") << u"N48"_s << u"Поле таблицы"_s
-                                    << QVariantList{u"O'Brien]x"_s, u"Заказы"_s} << u"введите опиание поля"_s;
+                                    << QVariantList{u"O'Brien]x"_s, u"Заказы"_s}
+                                    << u"Описание поля \"O'Brien]x.Заказы\""_s;
         QTest::newRow("N52 column row")
             << u"N52"_s << u"Поле таблицы"_s << QVariantList{u"O'Brien]x"_s, u"Заказы"_s}
-            << u"введите опиание поля"_s;
-        QTest::newRow("N52 table row")
-            << u"N52"_s << u"Таблица"_s << QVariantList{u"O'Brien]x"_s} << u"введите опиание таблицы"_s;
-        QTest::newRow("tbNote table row")
-            << u"tbNote"_s << u"Таблица"_s << QVariantList{u"O'Brien]x"_s} << u"введите опиание таблицы"_s;
+            << u"Описание поля \"O'Brien]x.Заказы\""_s;
+        QTest::newRow("N52 table row") << u"N52"_s << u"Таблица"_s << QVariantList{u"O'Brien]x"_s}
+                                       << u"Описание таблицы \"O'Brien]x\""_s;
+        QTest::newRow("tbNote table row") << u"tbNote"_s << u"Таблица"_s << QVariantList{u"O'Brien]x"_s}
+                                          << u"Описание таблицы \"O'Brien]x\""_s;
     }
 
     void commandKeys()

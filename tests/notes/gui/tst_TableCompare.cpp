@@ -149,7 +149,7 @@ private Q_SLOTS:
         clickDatabaseItem(u"B"_s);
 
         QVERIFY(shown.shown);
-        QCOMPARE(shown.caption, u"сравнение таблиц T"_s);
+        QCOMPARE(shown.caption, u"Сравнение таблиц \"T\""_s);
         QCOMPARE(shown.headers, (QStringList{u"[A].T"_s, u"B.T"_s}));
         QCOMPARE(shown.left, QStringList{u"only_a"_s});
         QCOMPARE(shown.right, QStringList{u"only_b"_s});

@@ -1,8 +1,11 @@
 #include "app/AppPaths.h"
 #include "app/IniFile.h"
+#include "app/gui/CommandRunner.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/QueryErrorMessage.h"
+#include "app/gui/RunOnServer.h"
 #include "app/gui/ScriptedDialogs.h"
+#include "db/Query.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
 #include "support/WindowTestParts.h"
@@ -140,6 +143,24 @@ private Q_SLOTS:
         QCOMPARE(column(0), (QStringList{u"52"_s, u"53"_s, u"51"_s, u"54"_s}));
         QCOMPARE(column(8)[2], u"3000000000"_s);
         QCOMPARE(table().view()->currentIndex().row(), 0);
+    }
+
+    // The outcome of the previous command does not outlive it: the next command of the menus clears
+    // it once it starts work on the server. Work that is no command (a row click) leaves it.
+    void theNextCommandClearsTheStatusLine()
+    {
+        window->setStatusText(0, u"Найдено объектов: 3"_s);
+        app::RunCommand(window.get(), [this] {
+            db::Query query(window->connection());
+            query.setSql({u"EXEC sp_who2"_s});
+            app::RunOnServer(*window, [&] { query.open(); });
+        });
+        QCOMPARE(window->statusText(0), u"Найдено объектов: 3"_s);
+        trigger("N18");
+        QVERIFY(view::IsTableViewShown(*window));
+        QCOMPARE(window->statusText(0), QString());
+        // Cells come without the blanks that pad sp_who2's char columns.
+        QCOMPARE(column(1), (QStringList{u"SUSPENDED"_s, u"sleeping"_s, u"runnable"_s, u"background"_s}));
     }
 
     void failedListStillOffersStop()

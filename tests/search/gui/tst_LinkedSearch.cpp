@@ -163,7 +163,7 @@ private slots:
         QVERIFY(calls.last().remoteText.startsWith(u"SELECT User AS u"_s));
         QVERIFY(calls.first().remoteText.endsWith(u"WHERE (TABLE_NAME LIKE \"%ord%\");"_s));
         QCOMPARE(grid().rowCount(), 4);
-        QCOMPARE(window->statusText(0), u"найдено результатов: 4"_s);
+        QCOMPARE(window->statusText(0), u"Найдено результатов: 4"_s);
         QCOMPARE(pane(), routine);
 
         // Table: the heading with the description, then the column list (carriage returns as the
@@ -237,7 +237,7 @@ private slots:
         QVERIFY(!values.contains(u"none"_s));
 
         QCOMPARE(grid().rowCount(), 1);
-        QCOMPARE(window->statusText(0), u"найдено результатов: 1 Не удалось просмотреть полей: 1"_s);
+        QCOMPARE(window->statusText(0), u"Найдено результатов: 1 Не удалось просмотреть полей: 1"_s);
         QVERIFY2(pane().contains(u"shop.or`ders.bad"_s) && pane().contains(u"MSDASQL"_s), qPrintable(pane()));
         QVERIFY(!window->widget<QProgressBar>(u"ProgressBar1"_s)->isVisible());
         QVERIFY(dialogs->texts(app::DialogRequest::Error).isEmpty());
@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(inserts.size(), 1);
         QCOMPARE(inserts[0].parameters.value(0).value.toString(), u"note"_s);
         QCOMPARE(grid().rowCount(), 1);
-        QCOMPARE(window->statusText(0), u"найдено результатов: 1 Прервано пользователем"_s);
+        QCOMPARE(window->statusText(0), u"Найдено результатов: 1 Прервано пользователем"_s);
         QVERIFY(dialogs->texts(app::DialogRequest::Error).isEmpty());
     }
 
@@ -305,7 +305,7 @@ private slots:
         QVERIFY(!calls[0].remoteText.contains(u" union "_s));
         QCOMPARE(grid().currentRow().db, u"shopdb"_s);
         QCOMPARE(pane(), u"create function get_order()"_s);
-        QCOMPARE(window->statusText(0), u"найдено результатов: 1"_s);
+        QCOMPARE(window->statusText(0), u"Найдено результатов: 1"_s);
     }
 
     // Nothing to ask: no linked server of the kind, or no part chosen; nothing is sent.

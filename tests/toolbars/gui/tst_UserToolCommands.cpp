@@ -235,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(dialogs->messages().isEmpty());
         QVERIFY(view::IsTableViewShown(*window));
         QCOMPARE(view::TableView::of(*window).model().rowCount(), 3);
-        QCOMPARE(window->statusText(0), u"найдено результатов: 3"_s);
+        QCOMPARE(window->statusText(0), u"Найдено результатов: 3"_s);
         QVERIFY(!QApplication::overrideCursor());
     }
 

@@ -212,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(questions, (QStringList{u"Выполнить запрос на сервере?"_s,
                                          u"Не хватило 1c. на выполнение запроса. Подождёте еще?"_s,
                                          u"Не хватило 2c. на выполнение запроса. Подождёте еще?"_s}));
-        QCOMPARE(dialogs->requests()[1].caption, u"Внимание:"_s);
+        QCOMPARE(dialogs->requests()[1].caption, u"Внимание"_s);
         QCOMPARE(dialogs->requests()[1].icon, app::DialogRequest::InformationIcon);
         QVERIFY(dialogs->messages().isEmpty());
         QCOMPARE(commands().qRun().timeout(), 1);

@@ -1,3 +1,4 @@
+#include "app/Translation.h"
 #include "app/gui/MainWindow.h"
 #include "view/gui/Colorize.h"
 #include "view/gui/ColorizeCommands.h"
@@ -109,6 +110,25 @@ private Q_SLOTS:
         window.action(QStringLiteral("N41"))->trigger();
         view::Colorize(window);
         QCOMPARE(lookAt(richEdit->document(), 9), QStringLiteral("#000000"));
+    }
+
+    // The object-information text of an index in English: its labels are the interface's words,
+    // black, even those that are T-SQL keywords ("Data", "row"); the SQL after them is coloured.
+    void informationLabelsStayBlack()
+    {
+        app::translationDictionary() = {
+            {QString::fromUtf8("Количество используемых страниц данных:"),
+             QStringLiteral("Data pages used:")},
+            {QString::fromUtf8("Минимальный размер строки:"), QStringLiteral("Minimum row size:")},
+        };
+        app::MainWindow window;
+        auto *richEdit = window.widget<QTextEdit>(QStringLiteral("RichEdit1"));
+        richEdit->setPlainText(QStringLiteral("Data pages used: 12\nMinimum row size: 9\nselect 1"));
+        view::Colorize(window);
+        app::translationDictionary().clear();
+        QCOMPARE(lookAt(richEdit->document(), 0), QStringLiteral("#000000"));  // Data
+        QCOMPARE(lookAt(richEdit->document(), 28), QStringLiteral("#000000")); // row
+        QCOMPARE(lookAt(richEdit->document(), 40), QStringLiteral("#0000ff")); // select
     }
 };
 
