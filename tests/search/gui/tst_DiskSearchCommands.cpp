@@ -204,7 +204,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(window->widget<QProgressBar>(QStringLiteral("ProgressBar1"))->isHidden());
         QCOMPARE(grid()->model()->rowCount(), 1);
-        QCOMPARE(window->statusText(0), QStringLiteral("Найдено объектов: 1"));
+        // The count of the search before went when this one started; the error box said the rest.
+        QCOMPARE(window->statusText(0), QString());
     }
 };
 
