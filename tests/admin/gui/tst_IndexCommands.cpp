@@ -20,6 +20,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace testsupport;
 using namespace Qt::StringLiterals;
 
@@ -162,10 +164,14 @@ private Q_SLOTS:
         QCOMPARE(model.data(model.index(0, 5)).toString(), longStatement);
         QCOMPARE(model.data(model.index(0, 10)).toString(), QString());
         const QList<int> widths{100, 100, 30, 300, 350, 350, 80};
+        // Designed widths, widened for the titles and the cells (a long statement up to a limit).
         const QHeaderView *titles = table().view()->horizontalHeader();
-        for (int column = 0; column < widths.size(); ++column)
+        const int widest = std::max(400, table().view()->viewport()->width() / 2);
+        for (int column = 0; column < widths.size(); ++column) {
+            const int cells = static_cast<QAbstractItemView *>(table().view())->sizeHintForColumn(column);
             QCOMPARE(table().view()->columnWidth(column),
-                     std::max(widths[column], titles->sectionSizeHint(column)));
+                     std::max({widths[column], titles->sectionSizeHint(column), std::min(widest, cells)}));
+        }
     }
 
     void script()

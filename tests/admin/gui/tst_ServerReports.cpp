@@ -18,6 +18,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace testsupport;
 using namespace Qt::StringLiterals;
 
@@ -117,7 +119,7 @@ private Q_SLOTS:
                                              {u"Место хранения"_s, TdsType::NVarChar, 260}},
                                             {{db, kFinished, u"/var/opt/backup/a]b_1.bak"_s}})
                                      << QList<int>{100, 130, 400}
-                                     << QStringList{db, u"1 Dec 2026 23:59:58"_s,
+                                     << QStringList{db, u"01 Dec 2026 23:59:58"_s,
                                                     u"/var/opt/backup/a]b_1.bak"_s};
         QTest::newRow("cpu") << u"N68"_s << admin::CpuByDatabaseQuery()
                              << TdsReply().resultSet({{u"№"_s, TdsType::BigInt},
@@ -194,11 +196,14 @@ private Q_SLOTS:
         QCOMPARE(model.columnCount(), firstRow.size());
         for (int column = 0; column < firstRow.size(); ++column)
             QCOMPARE(cell(0, column), firstRow[column]);
-        // designed widths, widened where a title needs more
+        // designed widths, widened where a title or the cells need more (long texts up to a limit)
         const QHeaderView *titles = table().view()->horizontalHeader();
-        for (int column = 0; column < widths.size(); ++column)
+        const int widest = std::max(400, table().view()->viewport()->width() / 2);
+        for (int column = 0; column < widths.size(); ++column) {
+            const int cells = static_cast<QAbstractItemView *>(table().view())->sizeHintForColumn(column);
             QCOMPARE(table().view()->columnWidth(column),
-                     std::max(widths[column], titles->sectionSizeHint(column)));
+                     std::max({widths[column], titles->sectionSizeHint(column), std::min(widest, cells)}));
+        }
         if (action == u"N66"_s)
             QCOMPARE(model.headerData(7, Qt::Horizontal).toString(), u"Da]ta, %"_s);
         if (action == u"N68"_s)

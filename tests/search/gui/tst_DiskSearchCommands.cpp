@@ -204,6 +204,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(window->widget<QProgressBar>(QStringLiteral("ProgressBar1"))->isHidden());
         QCOMPARE(grid()->model()->rowCount(), 0);
+        // The rows and the count of the search before went when this one started; the error box
+        // said the rest.
         QCOMPARE(window->statusText(0), QString());
     }
 };
