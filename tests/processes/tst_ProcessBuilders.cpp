@@ -33,22 +33,24 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("actual");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("process list") << ProcessListQuery()
-                                      << QStringList{
-                                             u" CREATE TABLE #sp_who2 (SPID INT, Status VARCHAR(255),"_s,
-                                             u"     Login  VARCHAR(255), HostName  VARCHAR(255),  "_s,
-                                             u"    BlkBy  VARCHAR(255), DBName  VARCHAR(255),  "_s,
-                                             u"    Command VARCHAR(255), CPUTime INT, "_s,
-                                             u"     DiskIO BIGINT, LastBatch VARCHAR(255),"_s,
-                                             u"     ProgramName VARCHAR(255), SPID1 INT, "_s,
-                                             u"     REQUESTID INT); "_s,
-                                             u"INSERT INTO #sp_who2 "_s,
-                                             u"EXEC sp_who2 "_s,
-                                             u"SELECT      *   "_s,
-                                             u"FROM        #sp_who2     "_s,
-                                             u"ORDER BY    Status desc;   "_s,
-                                             u"DROP TABLE #sp_who2;  "_s,
-                                         };
+        QTest::newRow("process list")
+            << ProcessListQuery()
+            << QStringList{
+                   u"if object_id('tempdb..#sp_who2') is not null drop table #sp_who2"_s,
+                   u" CREATE TABLE #sp_who2 (SPID INT, Status NVARCHAR(255),"_s,
+                   u"     Login  NVARCHAR(255), HostName  NVARCHAR(255),  "_s,
+                   u"    BlkBy  NVARCHAR(255), DBName  NVARCHAR(255),  "_s,
+                   u"    Command NVARCHAR(255), CPUTime INT, "_s,
+                   u"     DiskIO BIGINT, LastBatch NVARCHAR(255),"_s,
+                   u"     ProgramName NVARCHAR(255), SPID1 INT, "_s,
+                   u"     REQUESTID INT); "_s,
+                   u"INSERT INTO #sp_who2 "_s,
+                   u"EXEC sp_who2 "_s,
+                   u"SELECT      *   "_s,
+                   u"FROM        #sp_who2     "_s,
+                   u"ORDER BY    Status desc;   "_s,
+                   u"DROP TABLE #sp_who2;  "_s,
+               };
         QTest::newRow("kill") << QStringList{KillStatement(53)} << QStringList{u"kill 53"_s};
         QTest::newRow("reset") << ResetWaitStatsStatement()
                                << QStringList{u"DBCC SQLPERF (N'sys.dm_os_wait_stats', CLEAR)"_s};

@@ -3,6 +3,7 @@
 #include "app/gui/MainWindow.h"
 #include "app/gui/QueryErrorMessage.h"
 #include "app/gui/ScriptedDialogs.h"
+#include "db/Query.h"
 #include "support/ScriptedTdsServer.h"
 #include "support/TemporaryProgramFolder.h"
 #include "support/WindowTestParts.h"
@@ -119,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(!window->action(u"N19"_s)->isEnabled());
         trigger("N18");
         QCOMPARE(sentSql().size(), 1);
-        QVERIFY(sentSql()[0].contains(u"     DiskIO BIGINT, LastBatch VARCHAR(255),"_s));
+        QVERIFY(sentSql()[0].contains(u"     DiskIO BIGINT, LastBatch NVARCHAR(255),"_s));
         QVERIFY(view::IsTableViewShown(*window));
         QVERIFY(window->action(u"ToolButton10"_s)->isEnabled());
         QVERIFY(window->action(u"N19"_s)->isEnabled());
@@ -140,6 +141,23 @@ private Q_SLOTS:
         QCOMPARE(column(0), (QStringList{u"52"_s, u"53"_s, u"51"_s, u"54"_s}));
         QCOMPARE(column(8)[2], u"3000000000"_s);
         QCOMPARE(table().view()->currentIndex().row(), 0);
+    }
+
+    // A list cancelled between CREATE and DROP leaves #sp_who2 in the session; the next list
+    // must not fail on it ("There is already an object named '#sp_who2'").
+    void listAfterALeftOverTable()
+    {
+        server->answer(u"create table #sp_who2 (SPID int)"_s, TdsReply().rowCount(0));
+        db::Query leftOver(window->connection());
+        leftOver.setSql({u"create table #sp_who2 (SPID int)"_s});
+        leftOver.execute();
+
+        trigger("ToolButton9");
+        QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(u'\n')));
+        QCOMPARE(table().model().rowCount(), 4);
+        trigger("ToolButton9");
+        QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(u'\n')));
+        QCOMPARE(table().model().rowCount(), 4);
     }
 
     void failedListStillOffersStop()
