@@ -121,7 +121,7 @@ void ObjectDetailsCommands::fieldList(const ResultRowValues &row)
     app::MainWindow &w = window();
     // Not guarded: a failure is shown by the general error display and the grid keeps its rows.
     if (w.SearchSource == kMsSql)
-        showList(openOnServer(w, row, QFieldsSql(), {{u"fldname"_s, row.xn}}));
+        showList(openOnServer(w, row, QFieldsSql(), {{u"fldname"_s, row.xn}, {u"sch"_s, row.schema}}));
     else if (w.SearchSource == kMySql)
         showList(openOnServer(w, row, LinkedMySqlFieldsSql(row.db, row.xn)));
     else if (w.SearchSource == kPostgres)
@@ -132,7 +132,8 @@ void ObjectDetailsCommands::indexList(const ResultRowValues &row, const QString 
 {
     app::MainWindow &w = window();
     if (source == kMsSql) {
-        showList(openOnServer(w, row, QIdxSql(), {{u"db"_s, row.db}, {u"tablename"_s, row.xn}}));
+        showList(openOnServer(w, row, QIdxSql(),
+                              {{u"db"_s, row.db}, {u"tablename"_s, row.xn}, {u"sch"_s, row.schema}}));
         return;
     }
     QStringList sql;
