@@ -103,9 +103,11 @@ QStringList TempdbSummaryQuery()
             summaryLabel(QStringLiteral(" Мб) свободно, ")) + QStringLiteral(" + char(13) +"),
         summaryLabel(QStringLiteral("Всего занято ")) + QStringLiteral(" + ': ' +"),
         QStringLiteral("  cast(cast(Round(SUM(user_object_reserved_page_count) * 100.00 /"),
-        QStringLiteral("    (SUM(unallocated_extent_page_count) + SUM(user_object_reserved_page_count)), 2) "
-                       "as money) AS "
-                       "varchar(10)) + '%'"),
+        // An empty tempdb (no files reported) sums to 0: no share instead of a division error.
+        QStringLiteral(
+            "    NULLIF(SUM(unallocated_extent_page_count) + SUM(user_object_reserved_page_count), 0), 2) "
+            "as money) AS "
+            "varchar(10)) + '%'"),
         QStringLiteral("  AS [Stat]"),
         QStringLiteral("FROM sys.dm_db_file_space_usage;"),
     };
