@@ -2,6 +2,7 @@
 
 #include "app/Translation.h"
 #include "connection/ConnectionString.h"
+#include "db/ResultSet.h"
 #include "db/SqlText.h"
 #include "search/SqlLabel.h"
 
@@ -192,6 +193,19 @@ QStringList DatabaseSizesQuery()
             alias(QStringLiteral("Свободно, Мб")),
         QStringLiteral("from sys.dm_db_file_space_usage;"),
     };
+}
+
+bool DatabaseSizesShown(const db::ResultSet &rows)
+{
+    // The data and log columns: NULL on the free-space row, a number on the others once any file
+    // is seen.
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        for (int column = 1; column < rows.columnCount() && column < 3; ++column) {
+            if (!rows.isNull(row, column))
+                return true;
+        }
+    }
+    return false;
 }
 
 QStringList DatabaseFilesQuery(const QString &database)

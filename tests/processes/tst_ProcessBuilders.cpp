@@ -84,12 +84,17 @@ private Q_SLOTS:
 
         QTest::newRow("statement of a session")
             << StatementBySpidQuery()
-            << QStringList{u"declare @SPID varchar(10) =  :spid"_s,
-                           QString(),
-                           u"select t.[text] text"_s,
-                           u"from sys.dm_exec_requests r"_s,
-                           u"cross apply sys.dm_exec_sql_text(r.sql_handle) t"_s,
-                           u"where r.session_id = cast(ltrim(rtrim(@SPID)) as int)"_s};
+            << QStringList{
+                   u"declare @SPID varchar(10) =  :spid"_s,
+                   QString(),
+                   u"select top (1) t.[text] text"_s,
+                   u"from (select r.sql_handle, 0 from sys.dm_exec_requests r"_s,
+                   u"      where r.session_id = cast(ltrim(rtrim(@SPID)) as int)"_s,
+                   u"      union all"_s,
+                   u"      select c.most_recent_sql_handle, 1 from sys.dm_exec_connections c"_s,
+                   u"      where c.session_id = cast(ltrim(rtrim(@SPID)) as int)) h (handle, preference)"_s,
+                   u"cross apply sys.dm_exec_sql_text(h.handle) t"_s,
+                   u"order by h.preference"_s};
     }
 
     void batches()
