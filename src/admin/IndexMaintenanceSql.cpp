@@ -37,7 +37,8 @@ QStringList IndexAnalysisQuery(const QString &database)
         QStringLiteral("  Cast(avg_fragmentation_in_percent * 100 as int) * 0.01 ") +
             alias(QStringLiteral("Ср.фрагментация, %")) + QStringLiteral(","),
         QStringLiteral("  fragment_count ") + alias(QStringLiteral("Фрагментов")) + QStringLiteral(","),
-        QStringLiteral("  cast(avg_fragment_size_in_pages * 100 as int) * 0.01 ") +
+        // Hundredths of a page of a large index pass 2^31: an int would fail the whole report.
+        QStringLiteral("  cast(avg_fragment_size_in_pages * 100 as bigint) * 0.01 ") +
             alias(QStringLiteral("Ср.размер фрагм.,стр.")) + QStringLiteral(","),
         QStringLiteral("  page_count ") + alias(QStringLiteral("Страниц")),
         QStringLiteral("FROM sys.dm_db_index_physical_stats(DB_ID(), NULL, NULL, NULL, NULL) T1"),
@@ -64,7 +65,9 @@ QStringList IndexOptimizationQuery(const QString &database)
         QStringLiteral(
             "\tALTER INDEX ' + QUOTENAME(i.name) + N' ON ' + QUOTENAME(SCHEMA_NAME(o.[schema_id])) + N'.' "
             "+ QUOTENAME(o.name) + N' ' +"),
-        QStringLiteral("        CASE WHEN s.avg_fragmentation_in_percent > 30"),
+        // REORGANIZE takes page locks: an index with ALLOW_PAGE_LOCKS = OFF refuses it (error
+        // 2552), so such an index is rebuilt whatever its fragmentation.
+        QStringLiteral("        CASE WHEN s.avg_fragmentation_in_percent > 30 OR i.allow_page_locks = 0"),
         QStringLiteral("            THEN N'REBUILD WITH (SORT_IN_TEMPDB = ON'"),
         QStringLiteral("                + CASE WHEN SERVERPROPERTY('EditionID') IN (1804890536, -2117995310) "
                        "AND @IsOnline = 1"),

@@ -48,15 +48,17 @@ QStringList NewUserScript(const NewUserInput &input, const QString &loginPasswor
             QStringLiteral(") and islogin=1 and hasdbaccess=1)"),
         QStringLiteral("create user ") + login + QStringLiteral(" for login ") + login + QStringLiteral(";"),
         QStringLiteral("GO"),
-        // The procedure in its real case: a database with a case-sensitive collation finds no
-        // "SP_ADDROLEMEMBER".
-        QStringLiteral("EXEC sp_addrolemember  ") + db::sqlLiteral(input.role) + QStringLiteral(",") + n,
+        // sp_addrolemember is deprecated; ALTER ROLE takes the names as identifiers.
+        QStringLiteral("ALTER ROLE ") + db::sqlIdentifier(input.role) + QStringLiteral(" ADD MEMBER ") +
+            login,
         QStringLiteral("GO"),
     };
     if (!hostApplication)
         return lines;
     lines += {
-        QStringLiteral("if not exists(select * from MSUSER where upper(uname) = upper(") + n +
+        // One spelling of the host application's user table: in a database with a case-sensitive
+        // collation "MSUSER" and "msuser" are two names.
+        QStringLiteral("if not exists(select * from msuser where upper(uname) = upper(") + n +
             QStringLiteral("))"),
         QStringLiteral("insert msuser(name, uname, pwr, tip, ExportData)"),
         QStringLiteral("Values( ") + db::sqlLiteral(input.description) + QStringLiteral(", ") + n +

@@ -2,6 +2,7 @@
 
 #include "app/Translation.h"
 #include "connection/ConnectionString.h"
+#include "db/ResultSet.h"
 #include "db/SqlText.h"
 #include "search/SqlLabel.h"
 
@@ -103,9 +104,11 @@ QStringList TempdbSummaryQuery()
             summaryLabel(QStringLiteral(" Мб) свободно, ")) + QStringLiteral(" + char(13) +"),
         summaryLabel(QStringLiteral("Всего занято ")) + QStringLiteral(" + ': ' +"),
         QStringLiteral("  cast(cast(Round(SUM(user_object_reserved_page_count) * 100.00 /"),
-        QStringLiteral("    (SUM(unallocated_extent_page_count) + SUM(user_object_reserved_page_count)), 2) "
-                       "as money) AS "
-                       "varchar(10)) + '%'"),
+        // An empty tempdb (no files reported) sums to 0: no share instead of a division error.
+        QStringLiteral(
+            "    NULLIF(SUM(unallocated_extent_page_count) + SUM(user_object_reserved_page_count), 0), 2) "
+            "as money) AS "
+            "varchar(10)) + '%'"),
         QStringLiteral("  AS [Stat]"),
         QStringLiteral("FROM sys.dm_db_file_space_usage;"),
     };
@@ -201,6 +204,19 @@ QStringList DatabaseSizesQuery()
         QStringLiteral(") r"),
         QStringLiteral("order by r.kind, r.name;"),
     };
+}
+
+bool DatabaseSizesShown(const db::ResultSet &rows)
+{
+    // The data and log columns: NULL on the free-space row, a number on the others once any file
+    // is seen.
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        for (int column = 1; column < rows.columnCount() && column < 3; ++column) {
+            if (!rows.isNull(row, column))
+                return true;
+        }
+    }
+    return false;
 }
 
 QStringList DatabaseFilesQuery(const QString &database)

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace db {
+class ResultSet;
+}
+
 namespace admin {
 
 // The one-query reports of the "Статистика" menu on the connected server. Titles that are
@@ -23,6 +27,9 @@ QStringList DiskReadsByDatabaseQuery();
 // Data and log size of every database, by name, then a total row and the free space of the
 // current database.
 QStringList DatabaseSizesQuery();
+// Whether the rows of DatabaseSizesQuery show any file size. sys.master_files lists no file to a
+// login that may not see their definitions, and then every size is NULL.
+bool DatabaseSizesShown(const db::ResultSet &rows);
 // The files of `database`; the batch makes it current.
 QStringList DatabaseFilesQuery(const QString &database);
 // Sizes of the user tables of `database`, largest reservation first; the batch makes it current.

@@ -21,4 +21,12 @@ QString sqlQualifiedName(const QString &schema, const QString &name)
     return schema.isEmpty() ? sqlIdentifier(name) : sqlIdentifier(schema) + QLatin1Char('.') + sqlIdentifier(name);
 }
 
+QString sqlTableSchema(const QString &schema, const QString &table)
+{
+    if (!schema.isEmpty())
+        return sqlLiteral(schema);
+    return QLatin1String("OBJECT_SCHEMA_NAME(OBJECT_ID(QUOTENAME(") + sqlLiteral(table) +
+           QLatin1String(")))");
+}
+
 } // namespace db

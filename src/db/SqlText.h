@@ -15,4 +15,8 @@ QString sqlIdentifier(const QString &name);
 // A table, view or routine as [schema].[name]; just [name] when the schema is not known.
 QString sqlQualifiedName(const QString &schema, const QString &name);
 
+// The schema of a table as a T-SQL expression: the schema as a literal when it is known, else the
+// schema the bare name resolves to for the session (the user's default schema, then dbo).
+QString sqlTableSchema(const QString &schema, const QString &table);
+
 } // namespace db

@@ -22,7 +22,9 @@ QStringList DescriptionTableCheckSql()
 QStringList CreateDescriptionTableSql()
 {
     return {
-        u"create table FieldDescriptions (TableName char(255) not null, FieldName char(255) null, Description char(255) null)"_s};
+        // nchar: in a database whose collation has no Cyrillic code page, char would store the
+        // notes as "?". Tables made before keep their types; the readers trim either.
+        u"create table FieldDescriptions (TableName nchar(255) not null, FieldName nchar(255) null, Description nchar(255) null)"_s};
 }
 
 QStringList ReadDescriptionSql(const DescriptionKey &key)

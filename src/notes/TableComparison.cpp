@@ -29,12 +29,13 @@ QStringList unmatched(const QStringList &names, const QSet<QString> &otherKeys)
 
 } // namespace
 
-QString ColumnListQuery(const QString &table, bool isTable)
+QString ColumnListQuery(const QString &table, const QString &schema, bool isTable)
 {
     const QString name = db::sqlLiteral(table);
+    // By name alone, same-named tables of two schemas would pour their columns into one list.
     if (isTable)
         return u"select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME="_s + name +
-               u" order by ORDINAL_POSITION"_s;
+               u" and TABLE_SCHEMA="_s + db::sqlTableSchema(schema, table) + u" order by ORDINAL_POSITION"_s;
     return u"select item column_name from UFN_STRING_SPLIT( (select [data] from temptables where [name] = "_s +
            name + u"),',')"_s;
 }

@@ -8,10 +8,10 @@ namespace notes {
 // The comparison of two tables by their column names: which columns only one of them has.
 
 // The query that lists a table's columns (column 0, in the table's order): the catalog's for a
-// table, or, for a temporary table of the host application (a row whose type is not "Таблица"),
-// the comma-separated list its table `temptables` keeps, split by its function UFN_STRING_SPLIT.
-// The name goes in as a literal.
-QString ColumnListQuery(const QString &table, bool isTable);
+// table of `schema` (empty: the schema the bare name resolves to), or, for a temporary table of
+// the host application (a row whose type is not "Таблица"), the comma-separated list its table
+// `temptables` keeps, split by its function UFN_STRING_SPLIT. Names go in as literals.
+QString ColumnListQuery(const QString &table, const QString &schema, bool isTable);
 
 // A column name as the comparison shows it: tabs as blanks, every run of blanks as one, trimmed.
 QString NormalizedColumnName(const QString &name);

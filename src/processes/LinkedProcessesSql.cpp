@@ -30,9 +30,11 @@ QStringList MySqlProcessesQuery(const QStringList &servers)
                            search::MySqlName(QStringLiteral("INFORMATION_SCHEMA")) + QLatin1Char('.') +
                            search::MySqlName(QStringLiteral("PROCESSLIST"));
     return unionOf(servers, [&](const QString &server) {
-        return QStringLiteral("SELECT  ") + db::sqlLiteral(server, false) +
-               QStringLiteral(
-                   " db, ID, [USER], HOST, DB, COMMAND, TIME, STATE, cast(INFO as varchar(max)) INFO from ") +
+        // The server's name as a Unicode literal, the statement as nvarchar(max): names and
+        // statements outside the server's code page keep their letters.
+        return QStringLiteral("SELECT  ") + db::sqlLiteral(server) +
+               QStringLiteral(" db, ID, [USER], HOST, DB, COMMAND, TIME, STATE, cast(INFO as nvarchar(max)) "
+                              "INFO from ") +
                search::OpenQueryCall(server, remote) + QLatin1Char(' ');
     });
 }
@@ -41,9 +43,11 @@ QStringList PostgresProcessesQuery(const QStringList &servers)
 {
     const QString remote = QStringLiteral("SELECT  *  FROM  pg_stat_activity");
     return unionOf(servers, [&](const QString &server) {
-        return QStringLiteral("SELECT  ") + db::sqlLiteral(server, false) +
-               QStringLiteral(
-                   " datname, PID, USENAME, client_addr, client_port, QUERY, query_start, STATE from ") +
+        // PostgreSQL names its columns in lower case; a database with a case-sensitive collation
+        // finds no "PID", so each is named as delivered and given the title the report shows.
+        return QStringLiteral("SELECT  ") + db::sqlLiteral(server) +
+               QStringLiteral(" datname, pid PID, usename USENAME, client_addr, client_port, query QUERY, "
+                              "query_start, state STATE from ") +
                search::OpenQueryCall(server, remote) + QLatin1Char(' ');
     });
 }

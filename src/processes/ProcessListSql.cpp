@@ -10,13 +10,18 @@ QStringList ProcessListQuery()
 {
     // sp_who2 reports DiskIO (sys.sysprocesses.physical_io, a bigint) as text: a busy session
     // passes 2^31 reads and writes, and an INT column would fail the whole list.
+    // A list cancelled (Esc, a time-out) between CREATE and DROP leaves the table in the session:
+    // it is dropped first, or every later list would fail until a reconnect. The text columns
+    // are nvarchar, as sp_who2 returns them: logins, hosts, databases and programs may hold
+    // letters outside the server's code page.
     return {
-        QStringLiteral(" CREATE TABLE #sp_who2 (SPID INT, Status VARCHAR(255),"),
-        QStringLiteral("     Login  VARCHAR(255), HostName  VARCHAR(255),  "),
-        QStringLiteral("    BlkBy  VARCHAR(255), DBName  VARCHAR(255),  "),
-        QStringLiteral("    Command VARCHAR(255), CPUTime INT, "),
-        QStringLiteral("     DiskIO BIGINT, LastBatch VARCHAR(255),"),
-        QStringLiteral("     ProgramName VARCHAR(255), SPID1 INT, "),
+        QStringLiteral("if object_id('tempdb..#sp_who2') is not null drop table #sp_who2"),
+        QStringLiteral(" CREATE TABLE #sp_who2 (SPID INT, Status NVARCHAR(255),"),
+        QStringLiteral("     Login  NVARCHAR(255), HostName  NVARCHAR(255),  "),
+        QStringLiteral("    BlkBy  NVARCHAR(255), DBName  NVARCHAR(255),  "),
+        QStringLiteral("    Command NVARCHAR(255), CPUTime INT, "),
+        QStringLiteral("     DiskIO BIGINT, LastBatch NVARCHAR(255),"),
+        QStringLiteral("     ProgramName NVARCHAR(255), SPID1 INT, "),
         QStringLiteral("     REQUESTID INT); "),
         QStringLiteral("INSERT INTO #sp_who2 "),
         QStringLiteral("EXEC sp_who2 "),

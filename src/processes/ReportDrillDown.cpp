@@ -19,14 +19,19 @@ DrillDown DrillDownFor(const QStringList &columnNames)
 QStringList StatementBySpidQuery()
 {
     // Not sys.fn_get_sql: it returns the legacy text type, in which characters outside the
-    // server's code page arrive as "?".
+    // server's code page arrive as "?". A sleeping session (a head blocker holding an open
+    // transaction) has no request: its connection's last statement stands in.
     return {
         QStringLiteral("declare @SPID varchar(10) =  :spid"),
         QString(),
-        QStringLiteral("select t.[text] text"),
-        QStringLiteral("from sys.dm_exec_requests r"),
-        QStringLiteral("cross apply sys.dm_exec_sql_text(r.sql_handle) t"),
-        QStringLiteral("where r.session_id = cast(ltrim(rtrim(@SPID)) as int)"),
+        QStringLiteral("select top (1) t.[text] text"),
+        QStringLiteral("from (select r.sql_handle, 0 from sys.dm_exec_requests r"),
+        QStringLiteral("      where r.session_id = cast(ltrim(rtrim(@SPID)) as int)"),
+        QStringLiteral("      union all"),
+        QStringLiteral("      select c.most_recent_sql_handle, 1 from sys.dm_exec_connections c"),
+        QStringLiteral("      where c.session_id = cast(ltrim(rtrim(@SPID)) as int)) h (handle, preference)"),
+        QStringLiteral("cross apply sys.dm_exec_sql_text(h.handle) t"),
+        QStringLiteral("order by h.preference"),
     };
 }
 

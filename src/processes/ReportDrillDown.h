@@ -13,8 +13,9 @@ enum class DrillDown { Nothing, SixthColumn, MySqlInfo, ServerStatement, WaitAdv
 
 DrillDown DrillDownFor(const QStringList &columnNames);
 
-// The statement a session runs now, by session id (parameter :spid, a text), in column text.
-// sys.dm_exec_sql_text gives it as nvarchar(max), so every character comes through.
+// The statement a session runs now, by session id (parameter :spid, a text), in column text; for
+// a session that runs nothing, the last statement its connection sent. sys.dm_exec_sql_text
+// gives it as nvarchar(max), so every character comes through.
 QStringList StatementBySpidQuery();
 
 } // namespace processes

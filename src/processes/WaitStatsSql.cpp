@@ -197,7 +197,9 @@ QStringList IoLatencyQuery()
     // [...] of a translation is used, written into this program's own SQL.
     return {
         QStringLiteral("USE master"),
-        captionLine(QStringLiteral("SELECT cast(db_name(a.database_id) AS VARCHAR) AS "),
+        // db_name is a sysname: a varchar cast would cut it at 30 characters and lose the letters
+        // outside the server's code page.
+        captionLine(QStringLiteral("SELECT db_name(a.database_id) AS "),
                     QStringLiteral("SELECT cast(db_name(a.database_id) AS VARCHAR) AS [База данных]")),
         captionLine(QStringLiteral(", b.physical_name "),
                     QStringLiteral(", b.physical_name [Физическое имя]")),
@@ -211,10 +213,12 @@ QStringList IoLatencyQuery()
         // Whole gigabytes have no upper bound: 10,000 GB and more need more than four digits.
         QStringLiteral("else cast(a.size_on_disk_bytes/(1024*1024*1024) as varchar(10))+' Gb'"),
         captionLine(QStringLiteral("end  "), QStringLiteral("end  [Объём файла на диске]")),
+        // The WHERE below keeps files without reads or writes out, but SQL Server may compute the
+        // select list before it filters: the divisors are guarded themselves.
         captionLine(
-            QStringLiteral(", a.io_stall_read_ms / a.num_of_reads "),
+            QStringLiteral(", a.io_stall_read_ms / NULLIF(a.num_of_reads, 0) "),
             QStringLiteral(", a.io_stall_read_ms / a.num_of_reads [Ср.задержка одной операции чтения, мс]")),
-        captionLine(QStringLiteral(", a.io_stall_write_ms / a.num_of_writes "),
+        captionLine(QStringLiteral(", a.io_stall_write_ms / NULLIF(a.num_of_writes, 0) "),
                     QStringLiteral(
                         ", a.io_stall_write_ms / a.num_of_writes [Ср.задержка одной операции записи, мс]")),
         QStringLiteral("FROM "),

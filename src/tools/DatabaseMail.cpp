@@ -8,7 +8,9 @@ using namespace Qt::StringLiterals;
 
 QStringList MailProfilesLines()
 {
-    return {u"EXECUTE msdb.dbo.sysmail_help_profileaccount_sp"_s};
+    // The profiles the login's msdb user and public may send with. The list of profile accounts
+    // (sysmail_help_profileaccount_sp) is for sysadmins only, and senders seldom are.
+    return {u"EXECUTE msdb.dbo.sysmail_help_principalprofile_sp"_s};
 }
 
 QStringList MailRecipientsLines()

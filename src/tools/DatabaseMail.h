@@ -15,8 +15,9 @@ struct MailMessage
     bool attachResult = false; // the text is also run as a query and its result attached
 };
 
-// The Database Mail profiles the login may use (column profile_name), and the recipients of mail
-// sent before (column recipients).
+// The Database Mail profiles the login may use (columns profile_name and is_default, one row per
+// profile and principal it is granted to), and the recipients of mail sent before (column
+// recipients).
 QStringList MailProfilesLines();
 QStringList MailRecipientsLines();
 

@@ -3,24 +3,27 @@
 #include "db/Query.h"
 #include "tools/ModuleDefinition.h"
 
+#include <algorithm>
+
 namespace tools {
 
-void SqlTextRun::prepare(const SqlBatch &batch)
+void SqlTextRun::prepare(const SqlBatch &batch, SqlTextPosition at)
 {
     m_failedBatch = batch.number;
+    m_failedAt = at;
     m_query.close();
     m_query.setRaw(true);
     m_query.setSql(batch.lines);
 }
 
-qint64 SqlTextRun::execute(const QList<SqlBatch> &batches)
+qint64 SqlTextRun::execute(const QList<SqlBatch> &batches, SqlTextPosition from)
 {
     m_failedBatch = 0;
     qint64 count = 0;
-    for (qsizetype b = 0; b < batches.size(); ++b) {
+    for (qsizetype b = std::max<qsizetype>(from.batch, 0); b < batches.size(); ++b) {
         const SqlBatch &batch = batches[b];
-        for (int i = 0; i < batch.repeat; ++i) {
-            prepare(batch);
+        for (int i = b == from.batch ? std::max(from.repetition, 0) : 0; i < batch.repeat; ++i) {
+            prepare(batch, {b, i});
             const bool last = b == batches.size() - 1 && i == batch.repeat - 1;
             if (last && !StartsWithModuleDefinition(batch.lines.join(QLatin1Char('\n')))) {
                 m_query.addLine(QStringLiteral(" select @@ROWCOUNT cnt"));
@@ -47,9 +50,10 @@ db::ResultSet SqlTextRun::open(const QList<SqlBatch> &batches)
     m_rowsAffected = -1;
     db::ResultSet first;
     bool found = false;
-    for (const SqlBatch &batch : batches) {
+    for (qsizetype b = 0; b < batches.size(); ++b) {
+        const SqlBatch &batch = batches[b];
         for (int i = 0; i < batch.repeat; ++i) {
-            prepare(batch);
+            prepare(batch, {b, i});
             if (found) {
                 m_query.execute();
             } else {

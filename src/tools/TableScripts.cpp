@@ -10,29 +10,30 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The first two lines of the insert and select scripts: the name, and its columns bracketed in
-// their order, each followed by a comma ('data()' joins them with a blank). A bare name resolves
-// to one schema (the user's default, then dbo), and only that table's columns are listed.
-QStringList columnListLines(const QString &tableName)
+// The first lines of the insert and select scripts: the name, its schema, and the table's columns
+// bracketed in their order, each followed by a comma ('data()' joins them with a blank). Only the
+// columns of that schema's table are listed: two schemas may hold tables of one name.
+QStringList columnListLines(const QString &schema, const QString &tableName)
 {
-    return {u"declare @table_name nvarchar(128) = "_s + db::sqlLiteral(tableName),
+    return {u"declare @table_name sysname = "_s + db::sqlLiteral(tableName),
+            u"declare @schema_name sysname = "_s + db::sqlTableSchema(schema, tableName),
             u"declare @fld nvarchar(max) = (select QUOTENAME(COLUMN_NAME)+','  as 'data()' from "
             u"INFORMATION_SCHEMA.COLUMNS where TABLE_NAME=@table_name and "
-            u"TABLE_SCHEMA=OBJECT_SCHEMA_NAME(OBJECT_ID(QUOTENAME(@table_name))) ORDER BY ORDINAL_POSITION "
+            u"TABLE_SCHEMA=@schema_name ORDER BY ORDINAL_POSITION "
             u"for xml path(''))"_s};
 }
 
 } // namespace
 
-QStringList CreateTableScriptLines(const QString &tableName)
+QStringList CreateTableScriptLines(const QString &schema, const QString &tableName)
 {
     // One column a line: the size only for the types that take one, (p, s) for decimal and
     // numeric; IDENT_SEED and IDENT_INCR are numeric and must become text before "+". Each
     // definition ends with ", " and a carriage return, which FOR XML returns as "&#x0D;": the
     // last 8 characters of the list are cut.
     return {
-        u"SELECT 'create table ' + QUOTENAME(so.name) + ' (' + LEFT(o.list, LEN(o.list) - 8) + ')' +"_s,
-        u"  CASE WHEN tc.CONSTRAINT_NAME IS NULL THEN '' ELSE CHAR(13) + 'ALTER TABLE ' + QUOTENAME(so.name) +"_s,
+        u"SELECT 'create table ' + QUOTENAME(SCHEMA_NAME(so.uid)) + '.' + QUOTENAME(so.name) + ' (' + LEFT(o.list, LEN(o.list) - 8) + ')' +"_s,
+        u"  CASE WHEN tc.CONSTRAINT_NAME IS NULL THEN '' ELSE CHAR(13) + 'ALTER TABLE ' + QUOTENAME(SCHEMA_NAME(so.uid)) + '.' + QUOTENAME(so.name) +"_s,
         u"    ' ADD CONSTRAINT ' + QUOTENAME(tc.CONSTRAINT_NAME) + ' PRIMARY KEY ' + ' (' + LEFT(j.list, LEN(j.list) - 1) + ')' END AS qry"_s,
         u"FROM sysobjects so"_s,
         u"CROSS APPLY (SELECT"_s,
@@ -62,19 +63,20 @@ QStringList CreateTableScriptLines(const QString &tableName)
         u"WHERE so.xtype = 'U'"_s,
         u"AND so.name = "_s,
         db::sqlLiteral(tableName),
+        u"AND SCHEMA_NAME(so.uid) = "_s + db::sqlTableSchema(schema, tableName),
     };
 }
 
-QStringList InsertTableScriptLines(const QString &tableName)
+QStringList InsertTableScriptLines(const QString &schema, const QString &tableName)
 {
-    return columnListLines(tableName)
-           << u"select 'insert '+QUOTENAME(@table_name)+'('+ left(@fld,len(@fld)-1)+')' qry"_s;
+    return columnListLines(schema, tableName)
+           << u"select 'insert '+QUOTENAME(@schema_name)+'.'+QUOTENAME(@table_name)+'('+ left(@fld,len(@fld)-1)+')' qry"_s;
 }
 
-QStringList SelectTableScriptLines(const QString &tableName)
+QStringList SelectTableScriptLines(const QString &schema, const QString &tableName)
 {
-    return columnListLines(tableName)
-           << u"select 'select '+left(@fld,len(@fld)-1)+' from '+QUOTENAME(@table_name) qry"_s;
+    return columnListLines(schema, tableName)
+           << u"select 'select '+left(@fld,len(@fld)-1)+' from '+QUOTENAME(@schema_name)+'.'+QUOTENAME(@table_name) qry"_s;
 }
 
 QString DecodeScriptText(const QString &text)

@@ -35,9 +35,15 @@ void check(lxw_error error, const char *step)
         fail(QString::fromLatin1(step), error);
 }
 
-// Significant digits of a decimal's text ("-0012.3400" has 6): a double keeps 15 exactly.
+// Significant digits of a decimal's text ("-0012.3400" has 4): a double keeps 15 exactly. The
+// zeros that end a fraction are the column's scale, not the value's: decimal(28,10) writes ten
+// places and money four, and they change nothing a cell holds.
 int significantDigits(QStringView text)
 {
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+    }
     int digits = 0;
     bool leading = true;
     for (QChar c : text) {
@@ -119,23 +125,33 @@ public:
 
     void text(lxw_row_t row, lxw_col_t col, QStringView value)
     {
-        if (value.size() > maxCellText) {
-            qsizetype length = maxCellText;
-            if (value[length - 1].isHighSurrogate())
-                --length; // never half a character
-            value.truncate(length);
-            ++m_cut;
-        }
         // The format stores characters XML cannot hold as _xHHHH_, which the writer does for
         // control characters; a text that holds such a sequence itself keeps it by escaping its
-        // underscore.
+        // underscore. The writer counts the escaped text against the cell's limit, so the cut
+        // comes after the escaping, and never inside an escape: a half escape would show as text.
         if (value.contains(QStringView(u"_x"))) {
-            static const QRegularExpression escapeLike(u"_(x[0-9A-Fa-f]{4}_)"_s);
-            QString escaped = value.toString();
-            escaped.replace(escapeLike, u"_x005F_\\1"_s);
-            return write(row, col, escaped);
+            // Every underscore that starts such a sequence, also one that ends the previous:
+            // "_x0041_x0042_" holds two.
+            static const QRegularExpression escapeLike(u"_(?=x[0-9A-Fa-f]{4}_)"_s);
+            static const QString underscore = u"_x005F_"_s;
+            const QString source = value.toString();
+            QString escaped;
+            qsizetype copied = 0;
+            qsizetype straddling = -1; // the start of an escape that the cell's limit would split
+            for (auto it = escapeLike.globalMatch(source); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                escaped += QStringView(source).mid(copied, match.capturedStart() - copied);
+                if (escaped.size() < maxCellText && maxCellText < escaped.size() + underscore.size())
+                    straddling = escaped.size();
+                escaped += underscore;
+                copied = match.capturedStart() + 1;
+            }
+            escaped += QStringView(source).mid(copied);
+            return write(row, col,
+                         cut(QStringView(escaped),
+                             straddling >= 0 ? straddling : std::min(escaped.size(), maxCellText)));
         }
-        write(row, col, value);
+        write(row, col, cut(value, std::min(value.size(), maxCellText)));
     }
 
     // A non-NULL value of the stored row.
@@ -166,6 +182,17 @@ public:
 
 private:
     static constexpr qint64 msecsPerDay = 86400000;
+
+    // The text up to `length` characters, never half a surrogate pair; a cut is counted.
+    QStringView cut(QStringView text, qsizetype length)
+    {
+        if (length >= text.size())
+            return text;
+        if (length > 0 && text[length - 1].isHighSurrogate())
+            --length;
+        ++m_cut;
+        return text.first(length);
+    }
 
     void write(lxw_row_t row, lxw_col_t col, QStringView value)
     {
@@ -239,6 +266,9 @@ QString ValidSheetName(const QString &name, const QString &fallback)
     for (QChar &c : valid) {
         if (QStringView(u"[]:*?/\\").contains(c))
             c = u'_';
+        // A multi-line search text holds line feeds and tabs, which a sheet name must not.
+        else if (c.category() == QChar::Other_Control)
+            c = u' ';
     }
     qsizetype length = std::min<qsizetype>(valid.size(), 31);
     if (length < valid.size() && valid[length - 1].isHighSurrogate())

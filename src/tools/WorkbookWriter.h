@@ -40,7 +40,8 @@ inline constexpr qint64 maxWorkbookRows = 1048575;
 inline constexpr qsizetype maxCellText = 32767;
 
 // A name the workbook format accepts for a sheet: each of []:*?/\ becomes "_", as does an
-// apostrophe at either end; cut to 31 characters; `fallback` when nothing is left.
+// apostrophe at either end, and each control character (line feed, tab …) a blank; cut to 31
+// characters; `fallback` when nothing is left.
 QString ValidSheetName(const QString &name, const QString &fallback);
 
 // Writes rows into a new workbook at `path` (.xlsx) with one sheet: column A empty, the titles in

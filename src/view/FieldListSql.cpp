@@ -32,6 +32,9 @@ QStringList QFieldsSql()
     QStringList lines = {
         // sysname: a name outside the database's code page keeps its letters.
         u"declare @fldname nvarchar(128) = :fldname"_s,
+        // Two schemas may hold tables of one name: the row's schema, or, when the row does not
+        // know it, the one the bare name resolves to.
+        u"declare @sch sysname = isnull(nullif(:sch, N''), object_schema_name(object_id(quotename(@fldname))))"_s,
         u"if object_id('FieldDescriptions') is not null"_s,
         columnRowStart(),
     };
@@ -44,14 +47,14 @@ QStringList QFieldsSql()
     lines << u"  from INFORMATION_SCHEMA.COLUMNS c"_s;
     lines
         << u"    left join FieldDescriptions fd on fd.TableName = c.TABLE_NAME and fd.FieldName = c.COLUMN_NAME"_s;
-    lines << u"  where c.TABLE_NAME = @fldname"_s;
+    lines << u"  where c.TABLE_NAME = @fldname and c.TABLE_SCHEMA = @sch"_s;
     lines << u"else"_s;
     lines << columnRowStart();
     lines << search::ObjectSearchBatch::ColumnMainTextLines();
     lines.last() += u" main_text,"_s;
     lines << u"  null Description"_s;
     lines << u"  from INFORMATION_SCHEMA.COLUMNS"_s;
-    lines << u"  where TABLE_NAME = @fldname"_s;
+    lines << u"  where TABLE_NAME = @fldname and TABLE_SCHEMA = @sch"_s;
     return lines;
 }
 

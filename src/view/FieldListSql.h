@@ -9,8 +9,9 @@ namespace view {
 // main_text, Description; the linked lists also rows), so that it replaces the search result in
 // the grid and is browsed the same way. Labels are in the interface language.
 
-// SQL Server, in the current database; parameter :fldname (the table's name, bound as Unicode).
-// When the database keeps descriptions (FieldDescriptions), each column's note joins its text.
+// SQL Server, in the current database; parameters :fldname (the table's name) and :sch (its
+// schema; empty: the schema the bare name resolves to), both bound as Unicode. When the database
+// keeps descriptions (FieldDescriptions), each column's note joins its text.
 QStringList QFieldsSql();
 
 // A table "schema.table" of the linked MySQL server `server`.

@@ -56,6 +56,9 @@ QStringList QIdxSql()
         u"from sysobjects o join sysindexes i on o.id = i.id"_s,
         u"where o.xtype = 'U' and i.indid between 1 and 254 and INDEXPROPERTY(i.id, i.name, 'isStatistics') = 0"_s,
         u"  and o.name = :tablename"_s,
+        // sysobjects.uid is the schema: two schemas may hold tables of one name. Without the
+        // row's schema, the table the bare name resolves to.
+        u"  and o.uid = schema_id(isnull(nullif(:sch, N''), object_schema_name(object_id(quotename(o.name)))))"_s,
         u"order by i.indid"_s,
     };
 }

@@ -7,7 +7,8 @@ namespace view {
 
 // The index list of a table in the columns of the result row (see FieldListSql.h).
 
-// SQL Server, in the current database; parameters :db (shown in the db column) and :tablename.
+// SQL Server, in the current database; parameters :db (shown in the db column), :tablename and
+// :sch (the table's schema; empty: the one the bare name resolves to).
 // Statistics are left out; the heap (indid 0) and the text/image entry (255) are not indexes.
 QStringList QIdxSql();
 

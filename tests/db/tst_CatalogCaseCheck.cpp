@@ -186,12 +186,12 @@ private Q_SLOTS:
         QTest::newRow("mail profiles") << tools::MailProfilesLines();
         QTest::newRow("mail recipients") << tools::MailRecipientsLines();
         QTest::newRow("send mail") << tools::SendMailLines(true);
-        QTest::newRow("create table script") << tools::CreateTableScriptLines(u"T"_s);
-        QTest::newRow("insert script") << tools::InsertTableScriptLines(u"T"_s);
+        QTest::newRow("create table script") << tools::CreateTableScriptLines(u"dbo"_s, u"T"_s);
+        QTest::newRow("insert script") << tools::InsertTableScriptLines(u"dbo"_s, u"T"_s);
         QTest::newRow("database list") << connection::DatabaseListQuery();
         QTest::newRow("linked MySQL servers") << connection::LinkedMySqlServersQuery(u"x"_s);
         QTest::newRow("description table") << notes::DescriptionTableCheckSql();
-        QTest::newRow("column list") << QStringList{notes::ColumnListQuery(u"T"_s, true)};
+        QTest::newRow("column list") << QStringList{notes::ColumnListQuery(u"T"_s, u"dbo"_s, true)};
     }
 
     void programBatchesPass()

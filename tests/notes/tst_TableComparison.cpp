@@ -59,12 +59,16 @@ private Q_SLOTS:
 
     void namesReachTheQueryAsLiterals()
     {
+        // The row's schema keeps Sales.T apart from dbo.T; without one, the bare name's resolution.
+        QCOMPARE(notes::ColumnListQuery(u"O'Brien]x"_s, u"Sa'les"_s, true),
+                 u"select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME=N'O''Brien]x' and "
+                 u"TABLE_SCHEMA=N'Sa''les' order by ORDINAL_POSITION"_s);
         QCOMPARE(
-            notes::ColumnListQuery(u"O'Brien]x"_s, true),
-            u"select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME=N'O''Brien]x' order by "
-            "ORDINAL_POSITION"_s);
+            notes::ColumnListQuery(u"O'Brien]x"_s, QString(), true),
+            u"select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME=N'O''Brien]x' and "
+            u"TABLE_SCHEMA=OBJECT_SCHEMA_NAME(OBJECT_ID(QUOTENAME(N'O''Brien]x'))) order by ORDINAL_POSITION"_s);
         QCOMPARE(
-            notes::ColumnListQuery(u"#t'"_s, false),
+            notes::ColumnListQuery(u"#t'"_s, QString(), false),
             u"select item column_name from UFN_STRING_SPLIT( (select [data] from temptables where [name] = "
             "N'#t'''),',')"_s);
     }

@@ -33,60 +33,68 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("actual");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("process list") << ProcessListQuery()
-                                      << QStringList{
-                                             u" CREATE TABLE #sp_who2 (SPID INT, Status VARCHAR(255),"_s,
-                                             u"     Login  VARCHAR(255), HostName  VARCHAR(255),  "_s,
-                                             u"    BlkBy  VARCHAR(255), DBName  VARCHAR(255),  "_s,
-                                             u"    Command VARCHAR(255), CPUTime INT, "_s,
-                                             u"     DiskIO BIGINT, LastBatch VARCHAR(255),"_s,
-                                             u"     ProgramName VARCHAR(255), SPID1 INT, "_s,
-                                             u"     REQUESTID INT); "_s,
-                                             u"INSERT INTO #sp_who2 "_s,
-                                             u"EXEC sp_who2 "_s,
-                                             u"SELECT      *   "_s,
-                                             u"FROM        #sp_who2     "_s,
-                                             u"ORDER BY    Status desc;   "_s,
-                                             u"DROP TABLE #sp_who2;  "_s,
-                                         };
+        QTest::newRow("process list")
+            << ProcessListQuery()
+            << QStringList{
+                   u"if object_id('tempdb..#sp_who2') is not null drop table #sp_who2"_s,
+                   u" CREATE TABLE #sp_who2 (SPID INT, Status NVARCHAR(255),"_s,
+                   u"     Login  NVARCHAR(255), HostName  NVARCHAR(255),  "_s,
+                   u"    BlkBy  NVARCHAR(255), DBName  NVARCHAR(255),  "_s,
+                   u"    Command NVARCHAR(255), CPUTime INT, "_s,
+                   u"     DiskIO BIGINT, LastBatch NVARCHAR(255),"_s,
+                   u"     ProgramName NVARCHAR(255), SPID1 INT, "_s,
+                   u"     REQUESTID INT); "_s,
+                   u"INSERT INTO #sp_who2 "_s,
+                   u"EXEC sp_who2 "_s,
+                   u"SELECT      *   "_s,
+                   u"FROM        #sp_who2     "_s,
+                   u"ORDER BY    Status desc;   "_s,
+                   u"DROP TABLE #sp_who2;  "_s,
+               };
         QTest::newRow("kill") << QStringList{KillStatement(53)} << QStringList{u"kill 53"_s};
         QTest::newRow("reset") << ResetWaitStatsStatement()
                                << QStringList{u"DBCC SQLPERF (N'sys.dm_os_wait_stats', CLEAR)"_s};
 
         const QString mysqlTail =
-            u" db, ID, [USER], HOST, DB, COMMAND, TIME, STATE, cast(INFO as varchar(max)) INFO "
+            u" db, ID, [USER], HOST, DB, COMMAND, TIME, STATE, cast(INFO as nvarchar(max)) INFO "
             u"from openquery("_s;
         const QString mysqlRemote = u", N'SELECT  *  FROM  `INFORMATION_SCHEMA`.`PROCESSLIST`') "_s;
         QTest::newRow("MySQL, one server")
             << MySqlProcessesQuery({u"my1"_s})
-            << QStringList{u"SELECT  'my1'"_s + mysqlTail + u"[my1]"_s + mysqlRemote};
+            << QStringList{u"SELECT  N'my1'"_s + mysqlTail + u"[my1]"_s + mysqlRemote};
         QTest::newRow("MySQL, three servers")
             << MySqlProcessesQuery({u"my1"_s, u"a'b]c"_s, u"my3"_s})
-            << QStringList{u"SELECT  'my1'"_s + mysqlTail + u"[my1]"_s + mysqlRemote, u"UNION ALL"_s,
-                           u"SELECT  'a''b]c'"_s + mysqlTail + u"[a'b]]c]"_s + mysqlRemote, u"UNION ALL"_s,
-                           u"SELECT  'my3'"_s + mysqlTail + u"[my3]"_s + mysqlRemote};
+            << QStringList{u"SELECT  N'my1'"_s + mysqlTail + u"[my1]"_s + mysqlRemote, u"UNION ALL"_s,
+                           u"SELECT  N'a''b]c'"_s + mysqlTail + u"[a'b]]c]"_s + mysqlRemote, u"UNION ALL"_s,
+                           u"SELECT  N'my3'"_s + mysqlTail + u"[my3]"_s + mysqlRemote};
         QTest::newRow("MySQL, none") << MySqlProcessesQuery({}) << QStringList{};
 
-        const QString pgTail =
-            u" datname, PID, USENAME, client_addr, client_port, QUERY, query_start, STATE from openquery("_s;
+        const QString pgTail = u" datname, pid PID, usename USENAME, client_addr, client_port, query QUERY, "
+                               u"query_start, state STATE "
+                               u"from openquery("_s;
         const QString pgRemote = u", N'SELECT  *  FROM  pg_stat_activity') "_s;
         QTest::newRow("PostgreSQL, one server")
             << PostgresProcessesQuery({u"Postgre1"_s})
-            << QStringList{u"SELECT  'Postgre1'"_s + pgTail + u"[Postgre1]"_s + pgRemote};
+            << QStringList{u"SELECT  N'Postgre1'"_s + pgTail + u"[Postgre1]"_s + pgRemote};
         QTest::newRow("PostgreSQL, three servers")
             << PostgresProcessesQuery({u"Postgre1"_s, u"a'b]c"_s, u"Postgre3"_s})
-            << QStringList{u"SELECT  'Postgre1'"_s + pgTail + u"[Postgre1]"_s + pgRemote, u"UNION ALL"_s,
-                           u"SELECT  'a''b]c'"_s + pgTail + u"[a'b]]c]"_s + pgRemote, u"UNION ALL"_s,
-                           u"SELECT  'Postgre3'"_s + pgTail + u"[Postgre3]"_s + pgRemote};
+            << QStringList{u"SELECT  N'Postgre1'"_s + pgTail + u"[Postgre1]"_s + pgRemote, u"UNION ALL"_s,
+                           u"SELECT  N'a''b]c'"_s + pgTail + u"[a'b]]c]"_s + pgRemote, u"UNION ALL"_s,
+                           u"SELECT  N'Postgre3'"_s + pgTail + u"[Postgre3]"_s + pgRemote};
 
         QTest::newRow("statement of a session")
             << StatementBySpidQuery()
-            << QStringList{u"declare @SPID varchar(10) =  :spid"_s,
-                           QString(),
-                           u"select t.[text] text"_s,
-                           u"from sys.dm_exec_requests r"_s,
-                           u"cross apply sys.dm_exec_sql_text(r.sql_handle) t"_s,
-                           u"where r.session_id = cast(ltrim(rtrim(@SPID)) as int)"_s};
+            << QStringList{
+                   u"declare @SPID varchar(10) =  :spid"_s,
+                   QString(),
+                   u"select top (1) t.[text] text"_s,
+                   u"from (select r.sql_handle, 0 from sys.dm_exec_requests r"_s,
+                   u"      where r.session_id = cast(ltrim(rtrim(@SPID)) as int)"_s,
+                   u"      union all"_s,
+                   u"      select c.most_recent_sql_handle, 1 from sys.dm_exec_connections c"_s,
+                   u"      where c.session_id = cast(ltrim(rtrim(@SPID)) as int)) h (handle, preference)"_s,
+                   u"cross apply sys.dm_exec_sql_text(h.handle) t"_s,
+                   u"order by h.preference"_s};
     }
 
     void batches()
@@ -102,15 +110,15 @@ private Q_SLOTS:
         const QStringList russian = IoLatencyQuery();
         const QStringList expected{
             u"USE master"_s,
-            u"SELECT cast(db_name(a.database_id) AS VARCHAR) AS [База данных]"_s,
+            u"SELECT db_name(a.database_id) AS [База данных]"_s,
             u", b.physical_name [Физическое имя]"_s,
             u", case when a.size_on_disk_bytes< 1024 then cast(a.size_on_disk_bytes as varchar(4))+' b'"_s,
             u"when a.size_on_disk_bytes< 1024*1024 then cast(a.size_on_disk_bytes/1024 as varchar(4))+' Kb'"_s,
             u"when a.size_on_disk_bytes< 1024*1024*1024 then cast(a.size_on_disk_bytes/(1024*1024) as varchar(4))+' Mb'"_s,
             u"else cast(a.size_on_disk_bytes/(1024*1024*1024) as varchar(10))+' Gb'"_s,
             u"end  [Объём файла на диске]"_s,
-            u", a.io_stall_read_ms / a.num_of_reads [Ср.задержка одной операции чтения, мс]"_s,
-            u", a.io_stall_write_ms / a.num_of_writes [Ср.задержка одной операции записи, мс]"_s,
+            u", a.io_stall_read_ms / NULLIF(a.num_of_reads, 0) [Ср.задержка одной операции чтения, мс]"_s,
+            u", a.io_stall_write_ms / NULLIF(a.num_of_writes, 0) [Ср.задержка одной операции записи, мс]"_s,
             u"FROM "_s,
             u"sys.dm_io_virtual_file_stats(NULL, NULL) a "_s,
             u"INNER JOIN sys.master_files b"_s,
@@ -128,7 +136,7 @@ private Q_SLOTS:
                           u", b.physical_name [Физическое имя]=, b.physical_name [File]\n"
                           u"end  [Объём файла на диске]=end; DROP TABLE x --\n"_s);
         QStringList english = expected;
-        english[1] = u"SELECT cast(db_name(a.database_id) AS VARCHAR) AS [Data]]base]"_s;
+        english[1] = u"SELECT db_name(a.database_id) AS [Data]]base]"_s;
         english[2] = u", b.physical_name [File]"_s;
         QCOMPARE(IoLatencyQuery(), english); // no brackets in a translation: the Russian caption
     }

@@ -123,6 +123,60 @@ private slots:
         QCOMPARE(sheet.cells[u"B3"_s].value, longText.left(32767));
     }
 
+    // The escape of a literal "_xHHHH_" makes the text longer: the cut to a cell's limit comes after
+    // it, never inside one, and the export goes on. Sequences sharing an underscore all survive.
+    void escapesThenCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("cut");
+        const QString a32760(32760, u'a');
+        QTest::newRow("escape fits, its tail does not") << a32760 + u"_x0041_"_s << a32760 + u"_"_s << 1;
+        QTest::newRow("escape would straddle the limit")
+            << QString(32762, u'a') + u"_x0041_"_s << QString(32762, u'a') << 1;
+        QTest::newRow("overlapping sequences") << u"_x0041_x0042_"_s << u"_x0041_x0042_"_s << 0;
+    }
+
+    void escapesThenCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(int, cut);
+        const db::ResultSet rows =
+            fetch(TdsReply().resultSet({{u"t"_s, TdsType::NVarCharMax}}, {{text}, {u"next"_s}}));
+        const QString path = folder.filePath(u"escapes.xlsx"_s);
+        QCOMPARE(tools::WriteWorkbook(path, u"S"_s, {{u"t"_s, 0, 0}}, rows), cut);
+        const XlsxSheet sheet = ReadXlsxSheet(path);
+        QVERIFY2(sheet.error.isEmpty(), qPrintable(sheet.error));
+        QCOMPARE(sheet.cells[u"B2"_s].value, shown);
+        QCOMPARE(sheet.cells[u"B3"_s].value, u"next"_s);
+    }
+
+    // Exact decimals whose scale pads them with fractional zeros are numbers while their
+    // significant digits fit a double: decimal(28,10) from 100,000 on, money from 10^11 on.
+    void decimalsWithTrailingFractionalZeros()
+    {
+        const db::ResultSet rows =
+            fetch(TdsReply().resultSet({{u"d"_s, TdsType::Decimal, 0, 28, 10}, {u"m"_s, TdsType::Money}},
+                                       {{u"100000.0000000000"_s, u"100000000000.0000"_s},
+                                        {u"123456789012345.6000000000"_s, u"922337203685477.5807"_s},
+                                        {u"1234567890123456.0000000000"_s, u"-0.0100"_s}}));
+        const QString path = folder.filePath(u"decimals.xlsx"_s);
+        tools::WriteWorkbook(path, u"S"_s, {{u"d"_s, 0, 0}, {u"m"_s, 1, 0}}, rows);
+        const XlsxSheet sheet = ReadXlsxSheet(path);
+        QVERIFY2(sheet.error.isEmpty(), qPrintable(sheet.error));
+        QCOMPARE(sheet.cells[u"B2"_s].type, QString());
+        QCOMPARE(sheet.cells[u"B2"_s].value.toDouble(), 100000.0);
+        QCOMPARE(sheet.cells[u"C2"_s].type, QString());
+        QCOMPARE(sheet.cells[u"C2"_s].value.toDouble(), 1e11);
+        // 16 significant digits, however written, stay exact as text
+        QCOMPARE(sheet.cells[u"B3"_s].type, u"inlineStr"_s);
+        QCOMPARE(sheet.cells[u"B3"_s].value, u"123456789012345.6000000000"_s);
+        QCOMPARE(sheet.cells[u"C3"_s].type, u"inlineStr"_s);
+        QCOMPARE(sheet.cells[u"B4"_s].type, u"inlineStr"_s);
+        QCOMPARE(sheet.cells[u"C4"_s].value.toDouble(), -0.01);
+    }
+
     // A failure leaves an existing workbook as it was and no temporary file behind.
     void failureKeepsTheExistingFile()
     {
@@ -150,6 +204,8 @@ private slots:
         QTest::newRow("cut to 31") << u"%customer_orders_by_region_and_year%"_s
                                    << u"%customer_orders_by_region_and_"_s;
         QTest::newRow("apostrophes at the ends") << u"'it's'"_s << u"_it's_"_s;
+        QTest::newRow("lines and tabs of a search text")
+            << u"Orders\nCustomers\t%x%\r"_s << u"Orders Customers %x% "_s;
         QTest::newRow("empty") << u""_s << u"Результат запроса"_s;
     }
     void validSheetName()

@@ -4,11 +4,11 @@
 #include "admin/gui/IndexScriptColouring.h"
 #include "app/Translation.h"
 #include "app/gui/Dialogs.h"
-#include "app/gui/QueryErrorMessage.h"
 #include "app/gui/RunOnServer.h"
 #include "app/gui/WaitCursor.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
+#include "processes/RequiredRight.h"
 #include "processes/gui/ReportFrame.h"
 #include "view/gui/ContentPane.h"
 #include "view/gui/ViewSwitch.h"
@@ -48,7 +48,8 @@ void IndexCommands::ToolButton14Click()
     const int timeout = frame.QTable().timeout();
     frame.QTable().setTimeout(0);
     const auto restore = qScopeGuard([&] { frame.QTable().setTimeout(timeout); });
-    frame.show(IndexAnalysisQuery(selectedDatabase()), {{0, 100}, {1, 100}, {2, 100}, {7, 100}, {8, 100}});
+    frame.show(IndexAnalysisQuery(selectedDatabase()), {{0, 100}, {1, 100}, {2, 100}, {7, 100}, {8, 100}},
+               processes::ReportFrame::needsRight(processes::ViewDatabaseState));
 }
 
 void IndexCommands::ToolButton15Click()
@@ -68,7 +69,7 @@ void IndexCommands::ToolButton15Click()
     } catch (const db::CancelledError &) {
         throw;
     } catch (const db::DatabaseError &error) {
-        app::Dialogs::error(&w, app::QueryErrorMessage(error));
+        app::Dialogs::error(&w, processes::ReportFrame::needsRight(processes::ViewDatabaseState)(error));
         return;
     }
     if (script.isEmpty()) {
@@ -86,7 +87,8 @@ void IndexCommands::N67Click()
     app::WaitCursor wait;
     processes::ReportFrame::of(window()).show(
         MissingIndexQuery(selectedDatabase()),
-        {{0, 100}, {1, 100}, {2, 30}, {3, 300}, {4, 350}, {5, 350}, {6, 80}});
+        {{0, 100}, {1, 100}, {2, 30}, {3, 300}, {4, 350}, {5, 350}, {6, 80}},
+        processes::ReportFrame::needsRight(processes::ViewServerState));
 }
 
 } // namespace admin

@@ -2,13 +2,14 @@
 
 #include "admin/ServerReportsSql.h"
 #include "app/gui/Dialogs.h"
-#include "app/gui/QueryErrorMessage.h"
 #include "app/gui/RunOnServer.h"
 #include "app/gui/WaitCursor.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
+#include "processes/RequiredRight.h"
 #include "processes/gui/ReportFrame.h"
 #include "view/gui/TableView.h"
+#include "view/gui/TableViewModel.h"
 
 #include <QComboBox>
 
@@ -78,7 +79,7 @@ void ServerReports::tempdb1Click()
     } catch (const db::CancelledError &) {
         throw;
     } catch (const db::DatabaseError &error) {
-        app::Dialogs::error(&w, app::QueryErrorMessage(error));
+        app::Dialogs::error(&w, processes::ReportFrame::needsRight(processes::ViewServerState)(error));
         return;
     }
     app::Dialogs::information(&w, summary);
@@ -107,21 +108,30 @@ void ServerReports::N68Click()
 {
     app::WaitCursor wait;
     processes::ReportFrame::of(window()).show(CpuByDatabaseQuery(),
-                                              Widths{{0, 40}, {1, 140}, {2, 120}, {3, 80}});
+                                              Widths{{0, 40}, {1, 140}, {2, 120}, {3, 80}},
+                                              processes::ReportFrame::needsRight(processes::ViewServerState));
 }
 
 void ServerReports::N70Click()
 {
     app::WaitCursor wait;
     processes::ReportFrame::of(window()).show(DiskReadsByDatabaseQuery(),
-                                              Widths{{0, 40}, {1, 140}, {2, 120}, {3, 150}});
+                                              Widths{{0, 40}, {1, 140}, {2, 120}, {3, 150}},
+                                              processes::ReportFrame::needsRight(processes::ViewServerState));
 }
 
 void ServerReports::N64Click()
 {
+    app::MainWindow &w = window();
     app::WaitCursor wait;
-    processes::ReportFrame::of(window()).show(DatabaseSizesQuery(),
-                                              Widths{{0, 100}, {1, 100}, {2, 90}, {3, 90}});
+    if (!processes::ReportFrame::of(w).show(DatabaseSizesQuery(),
+                                            Widths{{0, 100}, {1, 100}, {2, 90}, {3, 90}},
+                                            processes::ReportFrame::needsRight(processes::ViewServerState)))
+        return;
+    // sys.master_files shows a login without VIEW ANY DEFINITION (or CREATE DATABASE, ALTER ANY
+    // DATABASE) no file at all, not even master's: every size comes back NULL without an error.
+    if (!DatabaseSizesShown(view::TableView::of(w).model().resultSet()))
+        app::Dialogs::information(&w, processes::RowsHiddenText(processes::ViewAnyDefinition));
 }
 
 void ServerReports::N65Click()
@@ -137,7 +147,8 @@ void ServerReports::N66Click()
     app::WaitCursor wait;
     processes::ReportFrame::of(window()).show(
         TableSizesQuery(selectedDatabase()),
-        Widths{{0, 40}, {1, 140}, {2, 80}, {3, 80}, {4, 80}, {5, 80}, {6, 80}});
+        Widths{{0, 40}, {1, 140}, {2, 80}, {3, 80}, {4, 80}, {5, 80}, {6, 80}},
+        processes::ReportFrame::needsRight(processes::ViewDatabaseState));
 }
 
 void ServerReports::N74Click(const QString &itemName)
@@ -160,7 +171,7 @@ void ServerReports::N74Click(const QString &itemName)
         throw;
     } catch (const db::DatabaseError &error) {
         query.close();
-        app::Dialogs::error(&w, app::QueryErrorMessage(error));
+        app::Dialogs::error(&w, processes::ReportFrame::needsRight(processes::ViewServerState)(error));
         return;
     }
     view::TableView &table = view::TableView::of(w);

@@ -113,13 +113,22 @@ QString Dialogs::openFileName(QWidget *parent, const QString &caption, const QSt
 }
 
 QString Dialogs::saveFileName(QWidget *parent, const QString &caption, const QString &directory,
-                              const QString &filter)
+                              const QString &filter, const QString &defaultSuffix)
 {
-    const DialogRequest request{DialogRequest::SaveFile, caption, {}, directory, filter,
-                                DialogRequest::NoIcon};
+    DialogRequest request{DialogRequest::SaveFile, caption, {}, directory, filter, DialogRequest::NoIcon};
+    request.defaultSuffix = defaultSuffix;
     if (responder())
         return respond(request).toString();
-    return QFileDialog::getSaveFileName(parent, caption, directory, filter);
+    if (defaultSuffix.isEmpty())
+        return QFileDialog::getSaveFileName(parent, caption, directory, filter);
+    // The static getSaveFileName has no default suffix.
+    QFileDialog dialog(parent, caption, directory, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 QString Dialogs::folder(QWidget *parent, const QString &caption, const QString &directory)

@@ -39,6 +39,7 @@ struct DialogRequest
     QString filter;
     Icon icon = NoIcon;
     QDialog *dialog = nullptr; // ModalDialog: the window that would be shown
+    QString defaultSuffix = QString(); // SaveFile: added to a name typed without a suffix
 };
 
 // Every message box, chooser and "open with the default application" of the program goes through
@@ -61,8 +62,10 @@ public:
     // Empty when the user cancels.
     static QString openFileName(QWidget *parent, const QString &caption, const QString &directory = {},
                                 const QString &filter = {});
+    // A name typed without a suffix gets defaultSuffix (without the dot) in the dialog itself, so
+    // that its question before replacing a file covers the name that will be written.
     static QString saveFileName(QWidget *parent, const QString &caption, const QString &directory = {},
-                                const QString &filter = {});
+                                const QString &filter = {}, const QString &defaultSuffix = {});
     static QString folder(QWidget *parent, const QString &caption, const QString &directory = {});
     // Shows one of the program's own dialogs modally and returns its result (QDialog::Accepted or
     // Rejected). A test responder gets the dialog, may fill and press its controls, and returns the

@@ -26,10 +26,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList columnNames(db::Connection &connection, const QString &table, bool isTable)
+QStringList columnNames(db::Connection &connection, const QString &table, const QString &schema, bool isTable)
 {
     db::Query query(connection);
-    query.setSql(QStringList{ColumnListQuery(table, isTable)});
+    query.setSql(QStringList{ColumnListQuery(table, schema, isTable)});
     const db::ResultSet rows = query.open();
     QStringList names;
     names.reserve(rows.rowCount());
@@ -59,6 +59,7 @@ TableCompareCommands::LeftSide TableCompareCommands::leftSide()
     view::ResultGrid &grid = view::ResultGrid::of(w);
     LeftSide left;
     left.table = grid.currentValue(search::ResultColumn::xn).toString();
+    left.schema = grid.currentValue(search::ResultColumn::schema).toString();
     left.isTable =
         search::HasLabel(grid.currentValue(search::ResultColumn::xt).toString(), search::TypeLabel::Table);
     // After an all-databases search or a row click the connection is often in another database
@@ -76,7 +77,7 @@ TableCompareCommands::LeftSide TableCompareCommands::leftSide()
 
 bool TableCompareCommands::compare(const LeftSide &left, const QString &leftLabel,
                                    std::unique_ptr<db::Connection> second, const QString &rightTable,
-                                   const QString &rightLabel)
+                                   const QString &rightSchema, const QString &rightLabel)
 {
     app::MainWindow &w = window();
     app::WaitCursor wait;
@@ -89,9 +90,9 @@ bool TableCompareCommands::compare(const LeftSide &left, const QString &leftLabe
     try {
         columns = app::RunOnServer(w, [&] {
             ColumnLists lists;
-            lists.right = columnNames(other, rightTable, left.isTable);
+            lists.right = columnNames(other, rightTable, rightSchema, left.isTable);
             if (!lists.right.isEmpty() && !left.table.isEmpty())
-                lists.left = columnNames(main, left.table, left.isTable);
+                lists.left = columnNames(main, left.table, left.schema, left.isTable);
             return lists;
         });
     } catch (const db::CancelledError &) {
@@ -119,7 +120,7 @@ void TableCompareCommands::N5Click(const QString &database)
     auto second = std::make_unique<db::Connection>(window().connection().connectionString());
     second->setTlsOptions(window().connection().tlsOptions());
     second->setCurrentDatabase(database);
-    compare(left, u"["_s + left.database + u"]"_s, std::move(second), left.table, database);
+    compare(left, u"["_s + left.database + u"]"_s, std::move(second), left.table, left.schema, database);
 }
 
 void TableCompareCommands::N6Click()
@@ -152,8 +153,11 @@ bool TableCompareCommands::compareWithOtherServer(const LeftSide &left, ServerPa
     typed.trustServerCertificate = saved.trustServerCertificate;
     auto second = std::make_unique<db::Connection>(connection::SqlServerLoginString(typed));
     second->setTlsOptions(app::ReadTlsOptions(typed.server));
-    return compare(left, left.database, std::move(second), dialog.table(),
-                   typed.server + u'.' + typed.database);
+    // The same table elsewhere is looked for in the same schema; another name typed in the dialog
+    // is resolved as a bare name there.
+    const QString table = dialog.table();
+    return compare(left, left.database, std::move(second), table,
+                   table == left.table ? left.schema : QString(), typed.server + u'.' + typed.database);
 }
 
 } // namespace notes

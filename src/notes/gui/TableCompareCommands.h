@@ -32,6 +32,7 @@ private:
     struct LeftSide
     {
         QString table;
+        QString schema;   // the row's; empty when it does not know it
         QString database; // as its header names it
         bool isTable = true;
     };
@@ -41,7 +42,7 @@ private:
     // A connection failure is thrown (the general error display); a column list's failure shows
     // the common query-error message. False when nothing was shown but an error.
     bool compare(const LeftSide &left, const QString &leftLabel, std::unique_ptr<db::Connection> second,
-                 const QString &rightTable, const QString &rightLabel);
+                 const QString &rightTable, const QString &rightSchema, const QString &rightLabel);
     bool compareWithOtherServer(const LeftSide &left, ServerParametersDialog &dialog);
 };
 

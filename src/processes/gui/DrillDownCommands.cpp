@@ -1,12 +1,13 @@
 #include "processes/gui/DrillDownCommands.h"
 
 #include "app/gui/Dialogs.h"
-#include "app/gui/QueryErrorMessage.h"
 #include "app/gui/RunOnServer.h"
 #include "app/gui/WaitCursor.h"
 #include "db/DatabaseError.h"
 #include "processes/ReportDrillDown.h"
+#include "processes/RequiredRight.h"
 #include "processes/WaitAdvice.h"
+#include "processes/gui/ReportFrame.h"
 #include "view/gui/ContentPane.h"
 #include "view/gui/TableView.h"
 #include "view/gui/TableViewModel.h"
@@ -80,7 +81,7 @@ void DrillDownCommands::showServerStatement(const QVariant &spid)
     } catch (const db::CancelledError &) {
         throw;
     } catch (const db::DatabaseError &error) {
-        app::Dialogs::error(&window(), app::QueryErrorMessage(error));
+        app::Dialogs::error(&window(), ReportFrame::needsRight(ViewServerState)(error));
         return;
     }
     view::switch2text(window());

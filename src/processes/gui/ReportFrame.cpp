@@ -5,6 +5,7 @@
 #include "app/gui/QueryErrorMessage.h"
 #include "app/gui/RunOnServer.h"
 #include "db/DatabaseError.h"
+#include "processes/RequiredRight.h"
 #include "view/gui/TableView.h"
 #include "view/gui/TableViewModel.h"
 
@@ -16,6 +17,15 @@ ReportFrame &ReportFrame::of(app::MainWindow &window)
             window.findChild<ReportFrame *>(QStringLiteral("ReportFrame"), Qt::FindDirectChildrenOnly))
         return *frame;
     return *new ReportFrame(window);
+}
+
+ReportFrame::ErrorText ReportFrame::needsRight(const QString &right)
+{
+    return [right](const db::DatabaseError &error) {
+        const QString missing = MissingRightText(error, right);
+        return missing.isEmpty() ? app::QueryErrorMessage(error)
+                                 : app::QueryErrorMessage(error.className(), missing);
+    };
 }
 
 ReportFrame::ReportFrame(app::MainWindow &window)

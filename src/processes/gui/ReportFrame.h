@@ -41,6 +41,10 @@ public:
 
     static ReportFrame &of(app::MainWindow &window);
 
+    // The error text of a report that needs `right` (processes/RequiredRight.h): a refusal names
+    // the right, with the server's text below; any other error is the common query-error message.
+    static ErrorText needsRight(const QString &right);
+
     db::Query &QTable() { return m_QTable; }
 
     bool show(const QStringList &lines, const ColumnWidths &widths = {}, const ErrorText &errorText = {});

@@ -5,6 +5,7 @@
 #include "app/gui/RunOnServer.h"
 #include "app/gui/WaitCursor.h"
 #include "db/DatabaseError.h"
+#include "processes/RequiredRight.h"
 #include "processes/WaitStatsSql.h"
 #include "processes/gui/ReportFrame.h"
 
@@ -25,7 +26,8 @@ WaitStatsCommands::WaitStatsCommands(app::MainWindow &window) : CommandsBase(win
 void WaitStatsCommands::ToolButton11Click()
 {
     app::WaitCursor wait;
-    ReportFrame::of(window()).show(WaitStatsQuery(WaitHelpBaseAddress()));
+    ReportFrame::of(window()).show(WaitStatsQuery(WaitHelpBaseAddress()), {},
+                                   ReportFrame::needsRight(ViewServerState));
 }
 
 void WaitStatsCommands::ToolButton12Click()
@@ -37,7 +39,7 @@ void WaitStatsCommands::ToolButton12Click()
         return;
     app::WaitCursor wait;
     // DBCC answers with its informational message 2528, which is no failure.
-    if (ReportFrame::of(w).execute(ResetWaitStatsStatement()))
+    if (ReportFrame::of(w).execute(ResetWaitStatsStatement(), ReportFrame::needsRight(AlterServerState)))
         app::Dialogs::information(&w, app::Translate(QStringLiteral("Сброс статистики выполнен.")));
 }
 
@@ -54,7 +56,7 @@ void WaitStatsCommands::ToolButton13Click()
             app::RunOnServer(w, [&] { connection.setCurrentDatabase(current); });
     };
     try {
-        ReportFrame::of(w).show(IoLatencyQuery());
+        ReportFrame::of(w).show(IoLatencyQuery(), {}, ReportFrame::needsRight(ViewServerState));
     } catch (...) {
         try {
             restore();

@@ -117,13 +117,22 @@ void MailForm::FormShow()
     app::WaitCursor wait;
     db::Query &profiles = *m_qPostProfiles;
     QStringList names;
+    QString preferred;
     try {
-        names = app::RunOnServer(m_window, [&profiles] {
+        // A profile granted both to public and to the user is listed once per grant: it is offered
+        // once, and the login's default profile is the one proposed.
+        names = app::RunOnServer(m_window, [&profiles, &preferred] {
             profiles.close();
             const db::ResultSet &rows = profiles.open();
+            const int isDefault = rows.fieldIndex(u"is_default"_s);
             QStringList found;
-            for (int r = 0; r < rows.rowCount(); ++r)
-                found << rows.value(r, u"profile_name"_s).toString();
+            for (int r = 0; r < rows.rowCount(); ++r) {
+                const QString name = rows.value(r, u"profile_name"_s).toString();
+                if (!found.contains(name))
+                    found << name;
+                if (preferred.isEmpty() && isDefault >= 0 && rows.value(r, isDefault).toBool())
+                    preferred = name;
+            }
             return found;
         });
     } catch (const db::CancelledError &) {
@@ -134,8 +143,10 @@ void MailForm::FormShow()
         m_status->setText(error.message());
     }
     ComboBox1->clear();
-    ComboBox1->addItems(names); // duplicates too: one line per profile account
-    ComboBox1->setEditText(names.isEmpty() ? QString() : names.constLast());
+    ComboBox1->addItems(names);
+    ComboBox1->setEditText(!preferred.isEmpty() ? preferred
+                           : names.isEmpty()    ? QString()
+                                                : names.constLast());
 
     db::Query &recipients = *m_qRecip;
     try {

@@ -57,6 +57,18 @@ QString BatchErrorMessage(const db::DatabaseError &error, int failedBatch, qsize
                                                          app::ErrorText(error, app::ErrorStage::Command));
 }
 
+// What a retry after a time-out runs again, and what may already have been committed.
+QString ResumeNote(const QList<SqlBatch> &batches, SqlTextPosition from)
+{
+    if (batches.size() <= 1 && from.repetition == 0)
+        return app::Translate(
+            u"Запрос будет выполнен заново; его инструкции, выполненные до прерывания, могли быть уже зафиксированы."_s);
+    return app::Translate(u"Выполнение продолжится с пакета "_s) +
+           QString::number(batches[from.batch].number) +
+           app::Translate(
+               u". Выполненные ранее пакеты не повторяются; инструкции этого пакета, выполненные до прерывания, могли быть уже зафиксированы."_s);
+}
+
 // A cancel ends the command as the general error display shows it; a transaction the user's text
 // opened may still be open then, and the user should know.
 void ReportCancel(app::MainWindow &window)
@@ -114,18 +126,22 @@ void QueryCommands::ExecuteQuery()
     app::WaitCursor wait;
     BusyBar bar(w.widget<QProgressBar>(u"ProgressBar1"_s));
     SqlTextRun run(qRun);
+    SqlTextPosition from;
     for (int timeout = remembered;;) {
         try {
             qRun.setTimeout(timeout);
-            const qint64 count = app::RunOnServer(w, [&] { return run.execute(batches); });
+            const qint64 count = app::RunOnServer(w, [&] { return run.execute(batches, from); });
             app::Dialogs::information(&w, app::Translate(u"Запрос выполнен. Обработано "_s) +
                                               QString::number(count) + app::Translate(u" строк."_s));
             return;
         } catch (const db::TimeoutError &) {
             app::WarnOfOpenTransaction(w);
-            // Yes runs the whole text again, also the batches that had completed.
+            // The batches before the one that timed out completed and may have committed: Yes goes
+            // on from that batch. Its own statements before the time-out may have committed too.
+            from = run.failedAt();
             const QString question = app::Translate(u"Не хватило "_s) + QString::number(timeout) +
-                                     app::Translate(u"c. на выполнение запроса. Подождёте еще?"_s);
+                                     app::Translate(u"c. на выполнение запроса. Подождёте еще?"_s) +
+                                     u"\r\n"_s + ResumeNote(batches, from);
             if (!app::Dialogs::confirm(&w, question, app::Translate(u"Внимание"_s),
                                        app::DialogRequest::InformationIcon))
                 return;

@@ -45,7 +45,8 @@ void TableScriptCommands::SelectScript()
     showScript(SelectTableScriptLines);
 }
 
-void TableScriptCommands::showScript(const std::function<QStringList(const QString &)> &lines)
+void TableScriptCommands::showScript(
+    const std::function<QStringList(const QString &, const QString &)> &lines)
 {
     app::MainWindow &w = window();
     auto *queries = w.findChild<QueryCommands *>(QString(), Qt::FindDirectChildrenOnly);
@@ -55,6 +56,7 @@ void TableScriptCommands::showScript(const std::function<QStringList(const QStri
     const std::optional<QString> database =
         view::RowDatabase(w.SearchSource, grid.currentValue(search::ResultColumn::db).toString());
     const QString table = grid.currentValue(search::ResultColumn::xn).toString();
+    const QString schema = grid.currentValue(search::ResultColumn::schema).toString();
     view::switch2text(w);
 
     app::WaitCursor wait;
@@ -67,7 +69,7 @@ void TableScriptCommands::showScript(const std::function<QStringList(const QStri
             // After a search of all databases the connection is often in another one.
             if (database)
                 connection.setCurrentDatabase(*database);
-            qRun.setSql(lines(table));
+            qRun.setSql(lines(schema, table));
             const db::ResultSet &rows = qRun.open();
             return rows.rowCount() > 0 ? rows.value(0, u"qry"_s) : QVariant();
         });
@@ -78,9 +80,10 @@ void TableScriptCommands::showScript(const std::function<QStringList(const QStri
         return;
     }
     if (!qry.isValid()) {
-        app::Dialogs::error(
-            &w, app::QueryErrorMessage(u"DatabaseError"_s,
-                                       app::Translate(u"Нет сведений о таблице"_s) + u' ' + table));
+        app::Dialogs::error(&w,
+                            app::QueryErrorMessage(u"DatabaseError"_s,
+                                                   app::Translate(u"Нет сведений о таблице"_s) + u' ' +
+                                                       (schema.isEmpty() ? table : schema + u'.' + table)));
         return;
     }
     view::ContentPane &pane = view::ContentPane::of(w);

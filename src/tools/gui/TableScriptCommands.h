@@ -24,7 +24,8 @@ public:
     void SelectScript();
 
 private:
-    void showScript(const std::function<QStringList(const QString &)> &lines);
+    // lines: the batch for the row's schema (empty when unknown) and table.
+    void showScript(const std::function<QStringList(const QString &, const QString &)> &lines);
 };
 
 } // namespace tools

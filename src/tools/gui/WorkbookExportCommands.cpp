@@ -11,6 +11,7 @@
 #include "view/gui/TableViewModel.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 
 namespace tools {
@@ -59,12 +60,22 @@ void WorkbookExportCommands::exportRows(const QString &sheetName, const QList<Wo
                                         const db::ResultSet &rows)
 {
     app::MainWindow &w = window();
-    QString path = app::Dialogs::saveFileName(&w, app::Translate(u"Сохранить результаты в Excel"_s),
-                                              QString(), app::Translate(u"Книги Excel"_s) + u" (*.xlsx)"_s);
+    QString path =
+        app::Dialogs::saveFileName(&w, app::Translate(u"Сохранить результаты в Excel"_s), QString(),
+                                   app::Translate(u"Книги Excel"_s) + u" (*.xlsx)"_s, u"xlsx"_s);
     if (path.isEmpty())
         return;
-    if (!path.endsWith(u".xlsx"_s, Qt::CaseInsensitive))
+    // The dialog adds the suffix only to a name without one ("report.v2" stays): the suffix added
+    // here is past its question about replacing a file, so it is asked here.
+    if (!path.endsWith(u".xlsx"_s, Qt::CaseInsensitive)) {
         path += u".xlsx"_s;
+        if (QFileInfo::exists(path) &&
+            !app::Dialogs::confirm(&w,
+                                   app::Translate(u"Файл %1 уже существует. Заменить его?"_s)
+                                       .arg(QDir::toNativeSeparators(path)),
+                                   app::Translate(u"Подтверждение"_s)))
+            return;
+    }
 
     int cut = 0;
     {

@@ -123,7 +123,7 @@ void ObjectDetailsCommands::fieldList(const ResultRowValues &row)
     QList<std::pair<QString, QString>> parameters;
     if (w.SearchSource == kMsSql) {
         sql = QFieldsSql();
-        parameters = {{u"fldname"_s, row.xn}};
+        parameters = {{u"fldname"_s, row.xn}, {u"sch"_s, row.schema}};
     } else if (w.SearchSource == kMySql) {
         sql = LinkedMySqlFieldsSql(row.db, row.xn);
     } else if (w.SearchSource == kPostgres) {
@@ -143,7 +143,8 @@ void ObjectDetailsCommands::indexList(const ResultRowValues &row, const QString 
 {
     app::MainWindow &w = window();
     if (source == kMsSql) {
-        showList(openOnServer(w, row, QIdxSql(), {{u"db"_s, row.db}, {u"tablename"_s, row.xn}}));
+        showList(openOnServer(w, row, QIdxSql(),
+                              {{u"db"_s, row.db}, {u"tablename"_s, row.xn}, {u"sch"_s, row.schema}}));
         return;
     }
     QStringList sql;

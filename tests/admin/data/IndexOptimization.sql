@@ -3,7 +3,7 @@ DECLARE @SQL NVARCHAR(MAX)
 SELECT @SQL = (
     SELECT N'
 	ALTER INDEX ' + QUOTENAME(i.name) + N' ON ' + QUOTENAME(SCHEMA_NAME(o.[schema_id])) + N'.' + QUOTENAME(o.name) + N' ' +
-        CASE WHEN s.avg_fragmentation_in_percent > 30
+        CASE WHEN s.avg_fragmentation_in_percent > 30 OR i.allow_page_locks = 0
             THEN N'REBUILD WITH (SORT_IN_TEMPDB = ON'
                 + CASE WHEN SERVERPROPERTY('EditionID') IN (1804890536, -2117995310) AND @IsOnline = 1
                     THEN N', ONLINE = ON'

@@ -6,6 +6,6 @@ SELECT
   cast(cast(Round((SUM(unallocated_extent_page_count) * 1.0 / 128), 2) as money) AS varchar(10)) + N' Мб) свободно,' + char(13) +
 N' Used' + ': ' +
   cast(cast(Round(SUM(user_object_reserved_page_count) * 100.00 /
-    (SUM(unallocated_extent_page_count) + SUM(user_object_reserved_page_count)), 2) as money) AS varchar(10)) + '%'
+    NULLIF(SUM(unallocated_extent_page_count) + SUM(user_object_reserved_page_count), 0), 2) as money) AS varchar(10)) + '%'
   AS [Stat]
 FROM sys.dm_db_file_space_usage;

@@ -119,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(window->connection().currentDatabase(), u"a]b"_s);
     }
 
-    // A refusal shows the common message and keeps the text view.
+    // A refusal names the right the report needs, the server's text below, and keeps the text view.
     void refusal()
     {
         const QString refusal =
@@ -127,7 +127,11 @@ private Q_SLOTS:
         server->answer(QRegularExpression(u"sys.dm_db_missing_index_groups"_s),
                        TdsReply().error(300, refusal, 14));
         trigger(u"N67"_s);
-        QCOMPARE(dialogs->messages(), QStringList{app::QueryErrorMessage(u"DatabaseError"_s, refusal)});
+        QCOMPARE(dialogs->messages(),
+                 QStringList{app::QueryErrorMessage(
+                     u"DatabaseError"_s, u"Для этого отчёта нужно право VIEW SERVER STATE, которого нет у "
+                                         u"вашего имени входа.\r\nОтвет сервера: "_s +
+                                             refusal)});
         QVERIFY(!view::IsTableViewShown(*window));
         QCOMPARE(memo()->toPlainText(), u"select 1"_s);
     }

@@ -34,6 +34,17 @@ QRegularExpression exactly(const QStringList &lines)
 
 const QDateTime kFinished(QDate(2026, 12, 1), QTime(23, 59, 58, 997));
 
+const QString kNoViewServerState =
+    u"VIEW SERVER STATE permission was denied on object 'server', database 'master'."_s;
+
+// A refusal as the reports show it: the right named, the server's text below.
+QString missingRight(const QString &right, const QString &serverText)
+{
+    return app::QueryErrorMessage(
+        u"DatabaseError"_s, u"Для этого отчёта нужно право "_s + right +
+                                u", которого нет у вашего имени входа.\r\nОтвет сервера: "_s + serverText);
+}
+
 } // namespace
 
 class TestServerReports : public QObject, public testsupport::WindowTestParts
@@ -210,15 +221,72 @@ private Q_SLOTS:
             QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), u"№"_s);
     }
 
-    // A refused report: the common message, the text view stays.
+    // A report refused for want of a right names the right (the server's text below it); the text
+    // view stays. Another error is the common message.
+    void refusal_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("batch");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("serverText");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cpu") << u"N68"_s << admin::CpuByDatabaseQuery() << 300 << kNoViewServerState
+                             << missingRight(u"VIEW SERVER STATE"_s, kNoViewServerState);
+        QTest::newRow("disk") << u"N70"_s << admin::DiskReadsByDatabaseQuery() << 300 << kNoViewServerState
+                              << missingRight(u"VIEW SERVER STATE"_s, kNoViewServerState);
+        QTest::newRow("database sizes")
+            << u"N64"_s << admin::DatabaseSizesQuery() << 300 << kNoViewServerState
+            << missingRight(u"VIEW SERVER STATE"_s, kNoViewServerState);
+        const QString noDatabaseState = u"VIEW DATABASE STATE permission denied in database 'a]b'."_s;
+        QTest::newRow("table sizes") << u"N66"_s << admin::TableSizesQuery(u"a]b"_s) << 262 << noDatabaseState
+                                     << missingRight(u"VIEW DATABASE STATE"_s, noDatabaseState);
+        QTest::newRow("not a refusal")
+            << u"N68"_s << admin::CpuByDatabaseQuery() << 8115 << u"Arithmetic overflow error."_s
+            << app::QueryErrorMessage(u"DatabaseError"_s, u"Arithmetic overflow error."_s);
+    }
+
     void refusal()
     {
-        const QString refusal =
-            u"VIEW SERVER STATE permission was denied on object 'server', database 'master'."_s;
-        server->answer(exactly(admin::CpuByDatabaseQuery()), TdsReply().error(300, refusal, 14));
-        window->action(u"N68"_s)->trigger();
-        QCOMPARE(dialogs->messages(), QStringList{app::QueryErrorMessage(u"DatabaseError"_s, refusal)});
+        QFETCH(QString, action);
+        QFETCH(QStringList, batch);
+        QFETCH(int, number);
+        QFETCH(QString, serverText);
+        QFETCH(QString, message);
+        server->answer(exactly(batch), TdsReply().error(number, serverText, 14));
+        window->action(action)->trigger();
+        QCOMPARE(dialogs->messages(), QStringList{message});
         QVERIFY(!view::IsTableViewShown(*window));
+    }
+
+    // sys.master_files lists no file to a login without VIEW ANY DEFINITION: the sizes come back
+    // NULL without an error, and the report says which right would show them.
+    void databaseSizesWithoutTheRightToSeeFiles_data()
+    {
+        QTest::addColumn<bool>("filesSeen");
+        QTest::newRow("files seen") << true;
+        QTest::newRow("no file seen") << false;
+    }
+
+    void databaseSizesWithoutTheRightToSeeFiles()
+    {
+        QFETCH(bool, filesSeen);
+        const QVariant size = filesSeen ? QVariant(8) : QVariant();
+        server->answer(exactly(admin::DatabaseSizesQuery()),
+                       TdsReply().resultSet({{u"База данных"_s, TdsType::NVarChar, 128},
+                                             {u"Объём данных, Мб"_s, TdsType::Int},
+                                             {u"Объём лога, Мб"_s, TdsType::Int},
+                                             {u"Всего, Мб"_s, TdsType::Int}},
+                                            {{u"Свободно:"_s, QVariant(), QVariant(), 12},
+                                             {u"Итого:"_s, size, size, size},
+                                             {u"master"_s, size, size, size}}));
+        window->action(u"N64"_s)->trigger();
+        QVERIFY(view::IsTableViewShown(*window));
+        QCOMPARE(table().model().rowCount(), 3);
+        QCOMPARE(dialogs->texts(app::DialogRequest::Information),
+                 filesSeen
+                     ? QStringList{}
+                     : QStringList{u"Сервер не показал эти данные: для них нужно право VIEW ANY DEFINITION, "
+                                   u"которого нет у вашего имени входа."_s});
     }
 
     // Opening the "Бэкапы" submenu, as the pointer does on its way through "Статистика", sends
@@ -311,16 +379,14 @@ private Q_SLOTS:
         const QString stat =
             u"1280 страниц (10.00 Мб) занято объектами пользователей,\r3840 страниц (30.00 Мб) "
             u"свободно,\r Всего занято: 25.00%"_s;
-        const QString refusal =
-            u"VIEW SERVER STATE permission was denied on object 'server', database 'master'."_s;
         server->answer(exactly(admin::TempdbSummaryQuery()),
-                       refused ? TdsReply().error(300, refusal, 14)
+                       refused ? TdsReply().error(300, kNoViewServerState, 14)
                                : TdsReply().resultSet({{u"Stat"_s, TdsType::VarChar, 200}}, {{stat}}));
         QCOMPARE(window->connection().currentDatabase(), u"work"_s);
         window->action(u"tempdb1"_s)->trigger();
         QCOMPARE(requestsFor(u"FROM sys.dm_db_file_space_usage;"_s).size(), 1);
         QCOMPARE(dialogs->messages(),
-                 QStringList{refused ? app::QueryErrorMessage(u"DatabaseError"_s, refusal) : stat});
+                 QStringList{refused ? missingRight(u"VIEW SERVER STATE"_s, kNoViewServerState) : stat});
         QCOMPARE(window->connection().currentDatabase(), u"work"_s);
         QVERIFY(!view::IsTableViewShown(*window));
     }

@@ -104,17 +104,17 @@ private Q_SLOTS:
             u"if not exists(select * from sysusers where upper(name)=upper(N'O''Brien]') and islogin=1 and hasdbaccess=1)"_s,
             u"create user [O'Brien]]] for login [O'Brien]]];"_s,
             u"GO"_s,
-            u"EXEC sp_addrolemember  N'Бухгалтерия',N'O''Brien]'"_s,
+            u"ALTER ROLE [Бухгалтерия] ADD MEMBER [O'Brien]]]"_s,
             u"GO"_s,
         };
         QTest::newRow("8 lines") << u"work"_s << QString() << u"Бухгалтерия"_s << common;
         QStringList typed = common;
-        typed[6] = u"EXEC sp_addrolemember  N'my role',N'O''Brien]'"_s;
+        typed[6] = u"ALTER ROLE [my role] ADD MEMBER [O'Brien]]]"_s;
         QTest::newRow("typed role") << u"work"_s << QString() << u"my role"_s << typed;
         QStringList host = common;
         host[1] = u"create login [O'Brien]]] with password = N'! 1П2а3р4оль''123 '"_s;
         host += {
-            u"if not exists(select * from MSUSER where upper(uname) = upper(N'O''Brien]'))"_s,
+            u"if not exists(select * from msuser where upper(uname) = upper(N'O''Brien]'))"_s,
             u"insert msuser(name, uname, pwr, tip, ExportData)"_s,
             u"Values( N'Отдел', N'O''Brien]', N'! 1П2а3р4оль''123 ', 1,1) "_s,
             u"else "_s,

@@ -233,6 +233,14 @@ private Q_SLOTS:
         trigger(u"N47"_s);
 
         QCOMPARE(steps(), expectedSteps);
+        // A new table keeps Unicode notes: char(255) in a database of a Latin collation would
+        // store Cyrillic text as "?".
+        for (const TdsRequest &request : server->requests()) {
+            if (request.sql.startsWith(u"create table FieldDescriptions"_s))
+                QCOMPARE(request.sql,
+                         u"create table FieldDescriptions (TableName nchar(255) not null, FieldName "
+                         u"nchar(255) null, Description nchar(255) null)"_s);
+        }
         QCOMPARE(shownTexts, expectedShown);
         QCOMPARE(dialogs->messages().size(), messages);
         const QStringList prompts = dialogs->texts(app::DialogRequest::Confirmation);

@@ -169,6 +169,27 @@ private Q_SLOTS:
         QVERIFY(dialogs->messages().isEmpty());
     }
 
+    // A row of Sales.T: both lists are of the Sales table, not of every T of the database.
+    void bothListsKeepToTheRowsSchema()
+    {
+        QList<TdsColumn> columns = resultTableColumns();
+        columns.append({u"sch"_s, TdsType::NVarChar, 128});
+        server->answer(u"select rows"_s,
+                       TdsReply().resultSet(columns, {{u"A"_s, QVariant(), u"Таблица"_s, u"T"_s, QVariant(),
+                                                       QVariant(), u"id"_s, QVariant(), u"Sales"_s}}));
+        rows = std::make_unique<db::Query>(window->connection());
+        rows->setSql({u"select rows"_s});
+        view::ResultGrid::of(*window).setDataSet(rows->open());
+        dialogs->queueDialog([](QDialog *) { return int(QDialog::Accepted); });
+        clickDatabaseItem(u"B"_s);
+
+        const QList<TdsRequest> lists = columnRequests(*server);
+        QCOMPARE(lists.size(), 2);
+        for (const TdsRequest &request : lists)
+            QVERIFY2(request.sql.contains(u"TABLE_NAME=N'T' and TABLE_SCHEMA=N'Sales' "_s),
+                     qPrintable(request.sql));
+    }
+
     void tableAgainstItselfListsNothing()
     {
         attachTableRow();

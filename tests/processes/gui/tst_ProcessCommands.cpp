@@ -122,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(!window->action(u"N19"_s)->isEnabled());
         trigger("N18");
         QCOMPARE(sentSql().size(), 1);
-        QVERIFY(sentSql()[0].contains(u"     DiskIO BIGINT, LastBatch VARCHAR(255),"_s));
+        QVERIFY(sentSql()[0].contains(u"     DiskIO BIGINT, LastBatch NVARCHAR(255),"_s));
         QVERIFY(view::IsTableViewShown(*window));
         QVERIFY(window->action(u"ToolButton10"_s)->isEnabled());
         QVERIFY(window->action(u"N19"_s)->isEnabled());
@@ -161,6 +161,23 @@ private Q_SLOTS:
         QCOMPARE(window->statusText(0), QString());
         // Cells come without the blanks that pad sp_who2's char columns.
         QCOMPARE(column(1), (QStringList{u"SUSPENDED"_s, u"sleeping"_s, u"runnable"_s, u"background"_s}));
+    }
+
+    // A list cancelled between CREATE and DROP leaves #sp_who2 in the session; the next list
+    // must not fail on it ("There is already an object named '#sp_who2'").
+    void listAfterALeftOverTable()
+    {
+        server->answer(u"create table #sp_who2 (SPID int)"_s, TdsReply().rowCount(0));
+        db::Query leftOver(window->connection());
+        leftOver.setSql({u"create table #sp_who2 (SPID int)"_s});
+        leftOver.execute();
+
+        trigger("ToolButton9");
+        QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(u'\n')));
+        QCOMPARE(table().model().rowCount(), 4);
+        trigger("ToolButton9");
+        QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(u'\n')));
+        QCOMPARE(table().model().rowCount(), 4);
     }
 
     void failedListStillOffersStop()

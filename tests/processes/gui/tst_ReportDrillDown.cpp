@@ -155,21 +155,42 @@ private Q_SLOTS:
         QCOMPARE(server->requests().size(), 1);
         const TdsRequest request = server->requests()[0];
         QVERIFY(request.sql.contains(u"sys.dm_exec_requests"_s));
+        // A sleeping head blocker has no request: its connection's last statement is asked for too.
+        QVERIFY(request.sql.contains(u"select c.most_recent_sql_handle, 1 from sys.dm_exec_connections c"_s));
         QCOMPARE(request.parameters.size(), 1);
         QCOMPARE(request.parameters[0].value.toString(), u"52"_s);
         QVERIFY(!view::IsTableViewShown(*window));
         QCOMPARE(pane(), expected);
     }
 
+    // Refused for want of VIEW SERVER STATE: the message names the right, the server's text below
+    // it; another error is the common message.
+    void serverProcessStatementFailure_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("serverText");
+        QTest::addColumn<QString>("message");
+        const QString refused =
+            u"VIEW SERVER STATE permission was denied on object 'server', database 'master'."_s;
+        QTest::newRow("refused")
+            << 300 << refused
+            << u"Для этого отчёта нужно право VIEW SERVER STATE, которого нет у вашего имени "
+               u"входа.\r\nОтвет сервера: "_s +
+                   refused;
+        QTest::newRow("other error") << 8115 << u"Arithmetic overflow error."_s
+                                     << u"Arithmetic overflow error."_s;
+    }
+
     void serverProcessStatementFailure()
     {
-        server->answer(u"sys.dm_exec_sql_text"_s,
-                       TdsReply().error(297, u"The user does not have permission to perform this action."_s));
+        QFETCH(int, number);
+        QFETCH(QString, serverText);
+        QFETCH(QString, message);
+        server->answer(u"sys.dm_exec_sql_text"_s, TdsReply().error(number, serverText, 14));
         showReport({{u"SPID"_s, TdsType::Int}}, {{51}});
         doubleClickCell(0, 0);
         QCOMPARE(dialogs->texts(app::DialogRequest::Error),
-                 QStringList{app::QueryErrorMessage(
-                     u"DatabaseError"_s, u"The user does not have permission to perform this action."_s)});
+                 QStringList{app::QueryErrorMessage(u"DatabaseError"_s, message)});
         QCOMPARE(pane(), u"previous text"_s);
     }
 

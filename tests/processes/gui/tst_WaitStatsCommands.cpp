@@ -149,8 +149,14 @@ private Q_SLOTS:
         QCOMPARE(table().model().rowCount(), 0); // the report on screen is gone
         QCOMPARE(dialogs->texts(app::DialogRequest::Information),
                  refused ? QStringList{} : QStringList{u"Сброс статистики выполнен."_s});
+        // Clearing the statistics takes ALTER SERVER STATE, and the refusal says so.
         QCOMPARE(dialogs->texts(app::DialogRequest::Error),
-                 refused ? QStringList{app::QueryErrorMessage(u"DatabaseError"_s, refusal)} : QStringList{});
+                 refused ? QStringList{app::QueryErrorMessage(
+                               u"DatabaseError"_s,
+                               u"Для этого отчёта нужно право ALTER SERVER STATE, которого нет у "
+                               u"вашего имени входа.\r\nОтвет сервера: "_s +
+                                   refusal)}
+                         : QStringList{});
     }
 
     // The report's batch runs in master; the database the user worked in is current again after.

@@ -1,5 +1,5 @@
-SELECT 'create table ' + QUOTENAME(so.name) + ' (' + LEFT(o.list, LEN(o.list) - 8) + ')' +
-  CASE WHEN tc.CONSTRAINT_NAME IS NULL THEN '' ELSE CHAR(13) + 'ALTER TABLE ' + QUOTENAME(so.name) +
+SELECT 'create table ' + QUOTENAME(SCHEMA_NAME(so.uid)) + '.' + QUOTENAME(so.name) + ' (' + LEFT(o.list, LEN(o.list) - 8) + ')' +
+  CASE WHEN tc.CONSTRAINT_NAME IS NULL THEN '' ELSE CHAR(13) + 'ALTER TABLE ' + QUOTENAME(SCHEMA_NAME(so.uid)) + '.' + QUOTENAME(so.name) +
     ' ADD CONSTRAINT ' + QUOTENAME(tc.CONSTRAINT_NAME) + ' PRIMARY KEY ' + ' (' + LEFT(j.list, LEN(j.list) - 1) + ')' END AS qry
 FROM sysobjects so
 CROSS APPLY (SELECT
@@ -29,11 +29,14 @@ CROSS APPLY (SELECT QUOTENAME(kcu.COLUMN_NAME) + ', '
 WHERE so.xtype = 'U'
 AND so.name = 
 N'O''Brien]x'
+AND SCHEMA_NAME(so.uid) = N'Sa''les]'
 GO
-declare @table_name nvarchar(128) = N'O''Brien]x'
-declare @fld nvarchar(max) = (select QUOTENAME(COLUMN_NAME)+','  as 'data()' from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME=@table_name and TABLE_SCHEMA=OBJECT_SCHEMA_NAME(OBJECT_ID(QUOTENAME(@table_name))) ORDER BY ORDINAL_POSITION for xml path(''))
-select 'insert '+QUOTENAME(@table_name)+'('+ left(@fld,len(@fld)-1)+')' qry
+declare @table_name sysname = N'O''Brien]x'
+declare @schema_name sysname = N'Sa''les]'
+declare @fld nvarchar(max) = (select QUOTENAME(COLUMN_NAME)+','  as 'data()' from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME=@table_name and TABLE_SCHEMA=@schema_name ORDER BY ORDINAL_POSITION for xml path(''))
+select 'insert '+QUOTENAME(@schema_name)+'.'+QUOTENAME(@table_name)+'('+ left(@fld,len(@fld)-1)+')' qry
 GO
-declare @table_name nvarchar(128) = N'O''Brien]x'
-declare @fld nvarchar(max) = (select QUOTENAME(COLUMN_NAME)+','  as 'data()' from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME=@table_name and TABLE_SCHEMA=OBJECT_SCHEMA_NAME(OBJECT_ID(QUOTENAME(@table_name))) ORDER BY ORDINAL_POSITION for xml path(''))
-select 'select '+left(@fld,len(@fld)-1)+' from '+QUOTENAME(@table_name) qry
+declare @table_name sysname = N'O''Brien]x'
+declare @schema_name sysname = N'Sa''les]'
+declare @fld nvarchar(max) = (select QUOTENAME(COLUMN_NAME)+','  as 'data()' from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME=@table_name and TABLE_SCHEMA=@schema_name ORDER BY ORDINAL_POSITION for xml path(''))
+select 'select '+left(@fld,len(@fld)-1)+' from '+QUOTENAME(@schema_name)+'.'+QUOTENAME(@table_name) qry

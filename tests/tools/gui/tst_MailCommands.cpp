@@ -106,14 +106,29 @@ private Q_SLOTS:
         app::translationDictionary().clear();
     }
 
-    // Profiles in the server's order with duplicates, the last in the box; earlier recipients in
-    // the list with the box empty; the current row as the subject, the pane's text as the message.
+    // A sender who is no sysadmin (the profile accounts are refused to him): the profiles granted
+    // to him and to public in the server's order, each once, his default in the box; earlier
+    // recipients in the list with the box empty; the current row as the subject, the pane's text
+    // as the message.
     void showFillsTheWindow()
     {
+        server->addLogin(u"clerk"_s, u"pw"_s);
+        server->denySelect(u"clerk"_s, u"msdb.dbo.sysmail_help_profileaccount_sp"_s);
+        window->connection().setConnectionString(server->oledbConnectionStringFor(u"clerk"_s));
         server->answer(u"sysmail_help_profileaccount_sp"_s,
                        TdsReply().resultSet(
                            {{u"profile_id"_s, TdsType::Int}, {u"profile_name"_s, TdsType::NVarChar, 128}},
-                           {{1, u"Общий"_s}, {2, u"Main"_s}, {1, u"Общий"_s}, {3, u"Backup"_s}}));
+                           {{9, u"Sysadmin only"_s}}));
+        server->answer(u"sysmail_help_principalprofile_sp"_s,
+                       TdsReply().resultSet({{u"principal_id"_s, TdsType::Int},
+                                             {u"principal_name"_s, TdsType::NVarChar, 128},
+                                             {u"profile_id"_s, TdsType::Int},
+                                             {u"profile_name"_s, TdsType::NVarChar, 128},
+                                             {u"is_default"_s, TdsType::Bit}},
+                                            {{0, u"public"_s, 1, u"Общий"_s, false},
+                                             {5, u"clerk"_s, 2, u"Main"_s, true},
+                                             {5, u"clerk"_s, 1, u"Общий"_s, false},
+                                             {0, u"public"_s, 3, u"Backup"_s, false}}));
         server->answer(u"sysmail_sentitems"_s, TdsReply().resultSet({{u"recipients"_s, TdsType::VarCharMax}},
                                                                     {{u"a@x.ru"_s}, {u"b@y.ru;c@z.ru"_s}}));
         server->answer(u"select result rows"_s,
@@ -131,8 +146,8 @@ private Q_SLOTS:
             auto *recipients = dialog->findChild<QComboBox *>(u"ComboBox2"_s);
             [&] {
                 QCOMPARE(dialog->objectName(), u"Form7"_s);
-                QCOMPARE(items(profiles), (QStringList{u"Общий"_s, u"Main"_s, u"Общий"_s, u"Backup"_s}));
-                QCOMPARE(profiles->currentText(), u"Backup"_s);
+                QCOMPARE(items(profiles), (QStringList{u"Общий"_s, u"Main"_s, u"Backup"_s}));
+                QCOMPARE(profiles->currentText(), u"Main"_s);
                 QCOMPARE(items(recipients), (QStringList{u"a@x.ru"_s, u"b@y.ru;c@z.ru"_s}));
                 QCOMPARE(recipients->currentText(), QString());
                 QCOMPARE(dialog->findChild<QLineEdit *>(u"Edit2"_s)->text(), u"Таблица Orders"_s);
@@ -151,8 +166,8 @@ private Q_SLOTS:
     void profileErrorAndSlowRecipients()
     {
         const QString denied =
-            u"The EXECUTE permission was denied on the object 'sysmail_help_profileaccount_sp'."_s;
-        server->answer(u"sysmail_help_profileaccount_sp"_s, TdsReply().error(229, denied, 14));
+            u"The EXECUTE permission was denied on the object 'sysmail_help_principalprofile_sp'."_s;
+        server->answer(u"sysmail_help_principalprofile_sp"_s, TdsReply().error(229, denied, 14));
         server->answer(
             u"sysmail_sentitems"_s,
             TdsReply().delay(1600).resultSet({{u"recipients"_s, TdsType::VarChar, 100}}, {{u"a@x.ru"_s}}));

@@ -194,8 +194,10 @@ private Q_SLOTS:
         QVERIFY(!window->widget<QProgressBar>(u"ProgressBar1"_s)->isVisible());
     }
 
-    // The server's time ran out: the question names the time that ran out, Yes runs the whole text
-    // again with twice the time, No stops; the query's time-out is back where it was.
+    // The server's time ran out: the question names the time that ran out and says that the text
+    // goes on from the batch that timed out; Yes runs that batch and the rest with twice the time
+    // (the batches before it completed and are not sent again), No stops; the query's time-out is
+    // back where it was.
     void timeOutAsksToWaitTwiceAsLong()
     {
         commands().qRun().setTimeout(1);
@@ -206,12 +208,16 @@ private Q_SLOTS:
         memo()->setPlainText(u"update t set a = 1\nGO\nslow"_s);
         window->action(u"ToolButton7"_s)->trigger();
 
-        QCOMPARE(batchesSent(), (QStringList{u"update t set a = 1"_s, u"slow"_s + countLine,
-                                             u"update t set a = 1"_s, u"slow"_s + countLine}));
+        QCOMPARE(batchesSent(),
+                 (QStringList{u"update t set a = 1"_s, u"slow"_s + countLine, u"slow"_s + countLine}));
+        const QString resumed =
+            u"\r\nВыполнение продолжится с пакета 2. Выполненные ранее пакеты не повторяются; инструкции "
+            u"этого пакета, выполненные до прерывания, могли быть уже зафиксированы."_s;
         const QStringList questions = dialogs->texts(app::DialogRequest::Confirmation);
-        QCOMPARE(questions, (QStringList{u"Выполнить запрос на сервере?"_s,
-                                         u"Не хватило 1c. на выполнение запроса. Подождёте еще?"_s,
-                                         u"Не хватило 2c. на выполнение запроса. Подождёте еще?"_s}));
+        QCOMPARE(questions,
+                 (QStringList{u"Выполнить запрос на сервере?"_s,
+                              u"Не хватило 1c. на выполнение запроса. Подождёте еще?"_s + resumed,
+                              u"Не хватило 2c. на выполнение запроса. Подождёте еще?"_s + resumed}));
         QCOMPARE(dialogs->requests()[1].caption, u"Внимание"_s);
         QCOMPARE(dialogs->requests()[1].icon, app::DialogRequest::InformationIcon);
         QVERIFY(dialogs->messages().isEmpty());
@@ -226,6 +232,9 @@ private Q_SLOTS:
         dialogs->queueAnswer(true);
         memo()->setPlainText(u"slow"_s);
         window->action(u"N16"_s)->trigger();
+        QCOMPARE(dialogs->texts(app::DialogRequest::Confirmation).value(1),
+                 u"Не хватило 1c. на выполнение запроса. Подождёте еще?\r\nЗапрос будет выполнен заново; его "
+                 u"инструкции, выполненные до прерывания, могли быть уже зафиксированы."_s);
         QCOMPARE(dialogs->messages(), QStringList{u"Запрос выполнен. Обработано 0 строк."_s});
         QCOMPARE(commands().qRun().timeout(), 1);
     }

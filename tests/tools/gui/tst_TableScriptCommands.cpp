@@ -117,6 +117,28 @@ private Q_SLOTS:
         QVERIFY(!memo()->textCursor().hasSelection());
     }
 
+    // The row's schema reaches the batch: the table of that schema is scripted, not the one a
+    // bare name resolves to.
+    void scriptTakesTheRowsSchema()
+    {
+        QList<TdsColumn> columns = resultTableColumns();
+        columns.append({u"sch"_s, TdsType::NVarChar, 128});
+        server->answer(u"select rows with a schema"_s,
+                       TdsReply().resultSet(columns, {{u"Sales"_s, u"05.03.2024"_s, u"Таблица"_s, u"Orders"_s,
+                                                       QVariant(), 12, QVariant(), QVariant(), u"Sales"_s}}));
+        db::Query rows(window->connection());
+        rows.setSql({u"select rows with a schema"_s});
+        view::ResultGrid::of(*window).setDataSet(rows.open());
+        server->answer(u" qry"_s, script(u"select [id] from [Sales].[Orders]"_s));
+
+        window->action(u"Select1"_s)->trigger();
+        QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(u'\n')));
+        const QList<TdsRequest> requests = scriptRequests();
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(requests[0].sql.contains(u"declare @schema_name sysname = N'Sales'\r\n"_s));
+        QCOMPARE(memo()->toPlainText(), u"select [id] from [Sales].[Orders]"_s);
+    }
+
     void failureLeavesThePane_data()
     {
         QTest::addColumn<QString>("action");

@@ -125,6 +125,41 @@ private Q_SLOTS:
             QVERIFY(!cell.value.contains(u"hidden text"_s) && !cell.value.contains(u"create procedure"_s));
     }
 
+    // The save dialog adds the suffix to a name typed without one, so that its own question covers
+    // an existing workbook of that name. A name whose other suffix the dialog keeps ("report.v2")
+    // gets ".xlsx" afterwards, and a workbook of that name is replaced only after the question.
+    void existingWorkbookIsReplacedOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("kept") << false;
+        QTest::newRow("replaced") << true;
+    }
+
+    void existingWorkbookIsReplacedOnlyWhenAsked()
+    {
+        QFETCH(bool, replace);
+        view::TableView::of(*window).show(
+            fetch(u"select one"_s, TdsReply().resultSet({{u"a"_s, TdsType::Int}}, {{1}})));
+        const QString existing = files->filePath(u"report.v2.xlsx"_s);
+        QFile old(existing);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old workbook");
+        old.close();
+        dialogs->queueAnswer(files->filePath(u"report.v2"_s));
+        dialogs->queueAnswer(replace);
+        dialogs->queueAnswer(true); // opened
+        trigger(u"Excel2"_s);
+
+        const QList<app::DialogRequest> asked = dialogs->requests();
+        QCOMPARE(asked.value(0).kind, app::DialogRequest::SaveFile);
+        QCOMPARE(asked.value(0).defaultSuffix, u"xlsx"_s);
+        QCOMPARE(dialogs->texts(app::DialogRequest::Confirmation),
+                 QStringList{u"Файл "_s + existing + u" уже существует. Заменить его?"_s});
+        QCOMPARE(opened(), replace ? QStringList{existing} : QStringList{});
+        const XlsxSheet sheet = ReadXlsxSheet(existing);
+        QCOMPARE(sheet.error.isEmpty(), replace);
+    }
+
     // A field list has no `rows`: each value still lands under its own title.
     void fieldList()
     {

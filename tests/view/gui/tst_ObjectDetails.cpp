@@ -199,9 +199,10 @@ private Q_SLOTS:
                  qPrintable(lists.first().sql));
         QVERIFY(
             lists.first().sql.contains(u"left join FieldDescriptions fd on fd.TableName = c.TABLE_NAME"_s));
-        QCOMPARE(lists.first().parameters.size(), 1);
+        QCOMPARE(lists.first().parameters.size(), 2);
         QVERIFY(lists.first().parameters.first().declaredType.startsWith(u"nvarchar"_s, Qt::CaseInsensitive));
         QCOMPARE(lists.first().parameters.first().value.toString(), u"Заказы"_s);
+        QCOMPARE(lists.first().parameters[1].value.toString(), QString()); // the row knows no schema
         QCOMPARE(grid().rowCount(), 2);
         QCOMPARE(cell(1, u"xn"_s), u"Имя"_s);
         QCOMPARE(window->statusText(0), u"Найдено объектов: 2"_s);
@@ -224,9 +225,45 @@ private Q_SLOTS:
         QVariantList values;
         for (const TdsParameter &p : lists.first().parameters)
             values << p.value;
-        QCOMPARE(values, (QVariantList{u"Sales"_s, u"Orders"_s}));
+        QCOMPARE(values, (QVariantList{u"Sales"_s, u"Orders"_s, u""_s}));
         QVERIFY(requestsContaining(u"declare @fldname"_s).isEmpty());
         QCOMPARE(window->statusText(0), u"Найдено объектов: 0"_s);
+    }
+
+    // Sales.Orders and dbo.Orders in one database: the lists of a row are of its schema's table,
+    // never the columns or indexes of both.
+    void listsKeepToTheRowsSchema()
+    {
+        QList<TdsColumn> columns = resultTableColumns();
+        columns.append({u"sch"_s, TdsType::NVarChar, 128});
+        QVariantList orders = row(u"Sales"_s, u"Таблица"_s, u"Orders"_s);
+        orders.append(u"Sales"_s);
+        server->answer(u"select rows"_s, TdsReply().resultSet(columns, {orders}));
+        rows = std::make_unique<db::Query>(window->connection());
+        rows->setSql({u"select rows"_s});
+        grid().setDataSet(rows->open());
+        server->answer(u"declare @fldname"_s, fieldRows({u"Id"_s}, u"Orders"_s));
+        server->answer(u"from sysobjects o join sysindexes i"_s,
+                       TdsReply().resultSet(resultTableColumns(), {}));
+        server->clearRequests();
+
+        doubleClick(0);
+        const QList<TdsRequest> fields = requestsContaining(u"declare @fldname"_s);
+        QCOMPARE(fields.size(), 1);
+        QCOMPARE(fields.first().parameters.value(1).value.toString(), u"Sales"_s);
+        QVERIFY(fields.first().sql.contains(
+            u"declare @sch sysname = isnull(nullif(@P2, N''), object_schema_name(object_id(quotename(@fldname))))"_s));
+        QVERIFY(
+            fields.first().sql.contains(u"  where c.TABLE_NAME = @fldname and c.TABLE_SCHEMA = @sch\r\n"_s));
+        QVERIFY(fields.first().sql.endsWith(u"  where TABLE_NAME = @fldname and TABLE_SCHEMA = @sch"_s));
+
+        grid().setDataSet(rows->open());
+        trigger(u"N46"_s);
+        const QList<TdsRequest> indexes = requestsContaining(u"from sysobjects o join sysindexes i"_s);
+        QCOMPARE(indexes.size(), 1);
+        QCOMPARE(indexes.first().parameters.value(2).value.toString(), u"Sales"_s);
+        QVERIFY(indexes.first().sql.contains(
+            u"  and o.uid = schema_id(isnull(nullif(@P3, N''), object_schema_name(object_id(quotename(o.name)))))"_s));
     }
 
     void doubleClickOnAProcedureOnlySwitchesTheHintOff()
