@@ -111,6 +111,19 @@ QByteArray DeadlineSocket::receive(qsizetype size)
     return bytes;
 }
 
+qsizetype DeadlineSocket::receiveSome(char *data, qsizetype size)
+{
+    for (;;) {
+        const ssize_t n = ::recv(m_fd, data, size_t(size), 0);
+        if (n > 0)
+            return n;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            wait(POLLIN);
+        else if (!(n < 0 && errno == EINTR))
+            throw SocketFailure(SocketFailure::Kind::Closed, "the server closed the connection");
+    }
+}
+
 bool DeadlineSocket::waitReadable(int milliseconds)
 {
     const int left = remaining(m_deadline);

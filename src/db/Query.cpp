@@ -159,7 +159,7 @@ void Query::cancel()
 {
     std::lock_guard lock(m_statementMutex);
     if (m_runningStatement)
-        SQLCancel(static_cast<SQLHSTMT>(m_runningStatement));
+        m_connection.cancelStatement(m_runningStatement);
 }
 
 Query::Outcome Query::run(Fetch fetch)
