@@ -6,13 +6,19 @@
 // a buffer of its natural C type, row arrays of the same total size, and the values left where the
 // driver put them. Its rate changes with the machine's load as Morvex's does, so the ratio of the
 // two is the figure that holds on a shared machine.
+//
+// The cost of the encrypted channel: the same result from a server with TLS, read by the same
+// plain loop through the program's channel (its own TLS to the server, the driver on loopback)
+// and through the driver's own TLS (what the program did before the channel), taking turns.
 
 #include "db/Connection.h"
 #include "db/GrowableBuffer.h"
+#include "db/OdbcHandle.h"
 #include "db/Query.h"
 #include "db/ResultData.h"
 #include "support/ResultTableColumns.h"
 #include "support/ScriptedTdsServer.h"
+#include "support/TestCertificates.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -128,10 +134,10 @@ private:
 };
 
 // Rows read by the plain ODBC loop; its times go into best.
-qint64 fetchFloor(db::Connection &connection, Timing &best)
+qint64 fetchFloor(SQLHDBC connection, Timing &best)
 {
     SQLHSTMT statement = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, SQLHDBC(connection.odbcHandle()), &statement)))
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement)))
         failFloor(statement, "SQLAllocHandle");
     const QByteArray sql = fetchSql.join(u'\n').toUtf8();
 
@@ -223,6 +229,49 @@ double fillNewMemorySeconds(qint64 bytes, qint64 rows)
     return best;
 }
 
+// The fetch over TLS through the channel against the driver's own TLS, each read by the plain
+// loop, the best of three turns each. False when either cannot be measured.
+bool compareTls(const QList<QVariantList> &rows, double &channelSeconds, double &driverSeconds)
+{
+    const testsupport::TestCertificates certificates;
+    testsupport::ScriptedTdsServer server;
+    server.setEncryption(testsupport::TdsEncryption::Offered, {certificates.valid()});
+    server.answer(u"##db_search_res"_s,
+                  TdsReply().repeatedRows(testsupport::resultTableColumns(), rows, rowCount));
+
+    db::Connection channel(server.oledbConnectionString());
+    db::TlsOptions verified;
+    verified.caFile = certificates.authorityFile();
+    channel.setTlsOptions(verified);
+    channel.open();
+
+    // As the program connected before: the driver does TLS itself, straight to the server.
+    db::OdbcHandle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+    SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    db::OdbcHandle direct(SQL_HANDLE_DBC, environment.get());
+    QString odbc = server.odbcConnectionString() + u";Encryption=require"_s;
+    odbc.replace(u"DRIVER={FreeTDS}"_s, u"DRIVER="_s + db::Connection::odbcDriver());
+    if (!SQL_SUCCEEDED(SQLDriverConnectW(direct.get(), nullptr, const_cast<SQLWCHAR *>(db::sqlText(odbc)),
+                                         SQLSMALLINT(odbc.size()), nullptr, 0, nullptr,
+                                         SQL_DRIVER_NOPROMPT))) {
+        std::fprintf(stderr, "the driver's own TLS connection failed\n");
+        return false;
+    }
+    Timing throughChannel;
+    Timing throughDriver;
+    for (int round = 0; round < 3; ++round) {
+        if (fetchFloor(SQLHDBC(channel.odbcHandle()), throughChannel) != rowCount ||
+            fetchFloor(direct.get(), throughDriver) != rowCount) {
+            std::fprintf(stderr, "a TLS fetch read too few rows\n");
+            return false;
+        }
+    }
+    SQLDisconnect(direct.get());
+    channelSeconds = throughChannel.wall;
+    driverSeconds = throughDriver.wall;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -243,7 +292,7 @@ int main(int argc, char **argv)
     Timing floor;
     Timing fetch;
     for (int round = 0; round < rounds; ++round) {
-        const qint64 floorRows = fetchFloor(connection, floor);
+        const qint64 floorRows = fetchFloor(SQLHDBC(connection.odbcHandle()), floor);
         if (floorRows != rowCount) {
             std::fprintf(stderr, "floor: read %lld rows instead of %lld\n", static_cast<long long>(floorRows),
                          static_cast<long long>(rowCount));
@@ -310,5 +359,17 @@ int main(int argc, char **argv)
     std::printf("text bytes per row (UTF-16):  %.1f\n", textPerRow);
     std::printf("resident growth per row:      %.1f (text and overhead together)\n", residentPerRow);
     std::printf("first row after sort:         %s\n", qPrintable(result.value(0, u"xn"_s).toString()));
+
+    double channelSeconds = 0;
+    double driverSeconds = 0;
+    if (!compareTls(sampleRows(), channelSeconds, driverSeconds))
+        return 1;
+    const double tlsRatio = channelSeconds / driverSeconds;
+    std::printf("over TLS, the channel:        %.2f s, %.0f rows/s (plain loop, best of 3)\n", channelSeconds,
+                rows / channelSeconds);
+    std::printf("over TLS, the driver's own:   %.2f s, %.0f rows/s (plain loop, best of 3)\n", driverSeconds,
+                rows / driverSeconds);
+    std::printf("channel against driver's TLS: %.2f of its time (goal <= 1.1: %s)\n", tlsRatio,
+                tlsRatio <= 1.1 ? "met" : "NOT met");
     return 0;
 }

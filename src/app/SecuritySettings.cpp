@@ -18,8 +18,9 @@ db::TlsOptions ReadTlsOptions(const QString &server)
 {
     const IniFile ini(AppPaths::settingsFilePath());
     db::TlsOptions options;
-    options.encryptionOptional = ini.readString(kSecurity, QStringLiteral("Encryption"))
-                                     .compare(QLatin1String("optional"), Qt::CaseInsensitive) == 0;
+    const QString encryption = ini.readString(kSecurity, QStringLiteral("Encryption")).trimmed();
+    options.encryptionOptional = encryption.compare(QLatin1String("optional"), Qt::CaseInsensitive) == 0;
+    options.strictEncryption = encryption.compare(QLatin1String("strict"), Qt::CaseInsensitive) == 0;
     const QString caFile = ini.readString(kSecurity, QStringLiteral("CAFile"));
     if (!caFile.isEmpty())
         options.caFile = QDir::isAbsolutePath(caFile) ? caFile : AppPaths::besideExecutable(caFile);

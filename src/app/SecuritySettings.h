@@ -10,6 +10,8 @@ namespace app {
 //   [Security] Encryption=optional   TLS only where the server offers it, its certificate
 //                                    unchecked: for servers that cannot do TLS (SQL Server 2005 and
 //                                    older). Missing or anything else: TLS required and verified.
+//   [Security] Encryption=strict     TDS 8.0 for every server: TLS before anything else, as SQL
+//                                    Server 2022 and Azure SQL offer; required and verified.
 //   [Security] CAFile=<path>         a PEM file of the certificate authorities to trust instead of
 //                                    the system's (a company CA); a relative path lies beside the
 //                                    executable.

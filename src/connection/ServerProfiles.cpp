@@ -46,6 +46,24 @@ ServerProfile ReadServerProfile(const QString &path)
     return profile;
 }
 
+EncryptionChoices EncryptionChoicesFor(const QString &server, const app::LoginSettings &saved)
+{
+    const auto same = [&server](const QString &name) {
+        return name.trimmed().compare(server.trimmed(), Qt::CaseInsensitive) == 0;
+    };
+    const auto choicesOf = [](const app::LoginSettings &login) {
+        return EncryptionChoices{login.encryptData, login.trustServerCertificate};
+    };
+    if (same(saved.serverName))
+        return choicesOf(saved);
+    for (const QString &path : FindProfileFiles()) {
+        const app::LoginSettings login = app::ReadLoginFields(path);
+        if (same(login.serverName))
+            return choicesOf(login);
+    }
+    return {};
+}
+
 QString ReadProfilePassword(const QString &path)
 {
     return app::ReadStoredPassword(path);

@@ -31,6 +31,18 @@ struct ServerProfile
 void WriteServerProfile(const QString &profileName, const QString &languageFile,
                         const app::LoginSettings &login, const QString &diskPath);
 
+// What the encryption keys of a login ("UseEncryptionForData", "TrustServerCertificate") say for
+// a server other than the one logged in to: they hold for the server they were saved with only.
+// The saved login's when it names that server, else those of the first profile that names it,
+// else the defaults (encrypted, the certificate verified). Server names compare without regard to
+// case and surrounding blanks.
+struct EncryptionChoices
+{
+    bool encryptData = true;
+    bool trustServerCertificate = false;
+};
+EncryptionChoices EncryptionChoicesFor(const QString &server, const app::LoginSettings &saved);
+
 // Reads the server, database, authentication and user name of a profile file, without the
 // password (see ReadProfilePassword).
 ServerProfile ReadServerProfile(const QString &path);

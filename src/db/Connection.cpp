@@ -1,17 +1,16 @@
 #include "db/Connection.h"
 
 #include "app/Translation.h"
-#include "db/CertificateError.h"
-#include "db/CertificateProbe.h"
-#include "db/ClientSocket.h"
 #include "db/DatabaseError.h"
 #include "db/DeadlineSocket.h"
 #include "db/FreeTdsConfiguration.h"
 #include "db/OdbcHandle.h"
 #include "db/OledbConnectionString.h"
 #include "db/Query.h"
+#include "db/ServerLink.h"
 #include "db/SqlBrowser.h"
 #include "db/SqlText.h"
+#include "db/TdsRelay.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -20,8 +19,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
-#include <optional>
+#include <thread>
 #include <vector>
 
 namespace db {
@@ -38,6 +38,15 @@ const char *const driverLibraries[] = {
     "/usr/local/lib/libtdsodbc.so",
 };
 
+// Where the program tried to connect, as the driver's messages of a failed connection lack it.
+QString whereText(const ServerAddress &address)
+{
+    return address.instance.isEmpty() ? QStringLiteral(" (server %1, port %2)")
+                                            .arg(address.host)
+                                            .arg(address.port > 0 ? address.port : 1433)
+                                      : QStringLiteral(" (server %1)").arg(address.displayText());
+}
+
 // Adds where the program tried to connect to the driver's "server unavailable" message, which
 // names neither host nor port.
 QString withServerAddress(const QString &message, const ServerAddress &address)
@@ -45,16 +54,11 @@ QString withServerAddress(const QString &message, const ServerAddress &address)
     if (address.host.isEmpty())
         return message;
     QStringList lines = message.split(QLatin1Char('\n'));
-    const QString where = address.instance.isEmpty()
-                              ? QStringLiteral(" (server %1, port %2)")
-                                    .arg(address.host)
-                                    .arg(address.port > 0 ? address.port : 1433)
-                              : QStringLiteral(" (server %1)").arg(address.displayText());
     bool added = false;
     for (QString &line : lines) {
         if (line.contains(QLatin1String("unavailable or does not exist"), Qt::CaseInsensitive) ||
             line.contains(QLatin1String("Unable to connect:"), Qt::CaseInsensitive)) {
-            line += where;
+            line += whereText(address);
             added = true;
         }
     }
@@ -63,72 +67,83 @@ QString withServerAddress(const QString &message, const ServerAddress &address)
     return lines.join(QLatin1Char('\n'));
 }
 
-QByteArray readAuthorities(const QString &caFile)
+// The channel's own failures, worded as the driver words its network failures (the window tells
+// the user what to do by those words) and naming the server.
+[[noreturn]] void raiseChannelFailure(const SocketFailure &failure, const ServerAddress &address)
 {
-    QFile file(caFile);
-    if (!file.open(QIODevice::ReadOnly))
+    const QString what = QString::fromUtf8(failure.what());
+    switch (failure.kind()) {
+    case SocketFailure::Kind::TimedOut:
         throw ConnectionError(
-            app::Translate(QStringLiteral("Файл центров сертификации %1 не читается или пуст")).arg(caFile));
-    return file.readAll();
+            app::Translate(QStringLiteral("Сервер %1 не ответил за время, отведённое на вход"))
+                .arg(address.displayText()),
+            QStringLiteral("HYT00"));
+    case SocketFailure::Kind::Unreachable:
+        throw ConnectionError(QStringLiteral("Unable to connect: %1").arg(what) + whereText(address),
+                              QStringLiteral("08001"));
+    case SocketFailure::Kind::Closed:
+        break;
+    }
+    throw ConnectionError(QStringLiteral("Read from the server failed: %1").arg(what) + whereText(address),
+                          QStringLiteral("08S01"));
 }
 
-// The driver's configuration for a connection that must verify its server. The program asks the
-// server for its certificate first, because the driver reports neither why it refused one nor
-// which one it saw, and cannot accept a certificate by its fingerprint: a certificate that fails
-// ends the login here, before the driver sends anything. One the user trusts by its fingerprint
-// becomes the only authority the driver accepts (its name is then not checked), so a certificate
-// swapped in between is refused by the driver itself.
-std::unique_ptr<FreeTdsConfiguration::Section> verifiedTarget(const ServerAddress &address,
-                                                              const TlsOptions &tls, QDeadlineTimer deadline)
+// A server a routing answer names, set up and checked as the first one. A certificate trusted by
+// its fingerprint was trusted for the server the user named, not for this one.
+std::unique_ptr<ServerLink> openRoute(const ServerRoute &route, LinkSecurity security,
+                                      QDeadlineTimer deadline)
 {
-    FreeTdsConfiguration::Settings settings;
-    settings.address = address;
-    if (!tls.caFile.isEmpty())
-        settings.authorities = readAuthorities(tls.caFile);
+    LinkTarget target;
+    const qsizetype slash = route.host.indexOf(QLatin1Char('\\'));
+    target.host = slash < 0 ? route.host : route.host.left(slash);
+    target.instance = slash < 0 ? QString() : route.host.mid(slash + 1);
+    target.port = route.port;
+    target.display = target.host + QLatin1Char(':') + QString::number(route.port);
+    security.tls.trustedFingerprint.clear();
+    return ServerLink::open(target, security, deadline);
+}
 
-    std::optional<CertificateProbeResult> probe;
+// Connects to the server, sets up and checks its security, and starts the relay the driver will
+// log in through.
+std::unique_ptr<TdsRelay> openChannel(const ServerAddress &address, const LinkSecurity &security,
+                                      QDeadlineTimer deadline)
+{
     try {
-        const int port = !address.instance.isEmpty() ? instancePort(address.host, address.instance, deadline)
-                         : address.port > 0          ? address.port
-                                                     : 1433;
-        probe = probeServerCertificate(address.host, port, address.instance, deadline);
+        LinkTarget target;
+        target.host = address.host;
+        target.instance = address.instance;
+        target.display = address.displayText();
+        target.port = !address.instance.isEmpty() ? instancePort(address.host, address.instance, deadline)
+                      : address.port > 0          ? address.port
+                                                  : 1433;
+        std::unique_ptr<ServerLink> link = ServerLink::open(target, security, deadline);
+        // The server name of the login, as drivers send it: the host, with the instance.
+        const QString name =
+            address.instance.isEmpty() ? address.host : address.host + QLatin1Char('\\') + address.instance;
+        return std::make_unique<TdsRelay>(
+            std::move(link), name,
+            [security, deadline](const ServerRoute &route) { return openRoute(route, security, deadline); },
+            deadline);
     } catch (const SocketFailure &failure) {
-        if (failure.kind() == SocketFailure::Kind::TimedOut)
-            throw ConnectionError(
-                app::Translate(QStringLiteral("Сервер %1 не ответил за время, отведённое на вход"))
-                    .arg(address.displayText()),
-                QStringLiteral("HYT00"));
-        // Unreachable or broken off: the driver tries on its own, reports the failure in its words
-        // and still checks the certificate it gets.
+        raiseChannelFailure(failure, address);
     }
-    if (probe) {
-        if (!probe->encryptionSupported) {
-            const QString refused =
-                QStringLiteral("Сервер %1 не поддерживает шифрование, а вход без него запрещён.");
-            const QString hint = QStringLiteral("Для серверов без TLS задайте в Morvex.ini %1.");
-            throw ConnectionError(
-                app::Translate(refused).arg(address.displayText()) + QLatin1Char('\n') +
-                    app::Translate(hint).arg(QStringLiteral("[Security] Encryption=optional")),
-                QStringLiteral("08001"));
-        }
-        const ServerCertificate certificate = checkServerCertificate(probe->chain, address.host, tls.caFile);
-        if (certificate.problems) {
-            const bool trusted = sameFingerprint(certificate.fingerprint, tls.trustedFingerprint);
-            const CertificateError refusal(address.displayText(), certificate,
-                                           !trusted && !tls.trustedFingerprint.isEmpty());
-            if (!trusted || !refusal.trustable())
-                throw refusal;
-            settings.authorities = certificate.pem;
-            settings.checkHostName = false;
-        }
-    }
-    return FreeTdsConfiguration::add(settings);
 }
 
 } // namespace
 
 struct Connection::Private
 {
+    ~Private()
+    {
+        {
+            const std::lock_guard lock(stateMutex);
+            stopCanceller = true;
+        }
+        cancelWanted.notify_all();
+        if (canceller.joinable())
+            canceller.join();
+    }
+
     QString connectionString;
     QString pendingDatabase;
     int loginTimeout = -1; // -1: the string's "Connect Timeout" or the default
@@ -136,11 +151,62 @@ struct Connection::Private
     OdbcHandle environment;
     OdbcHandle connection;
 
-    // Guards the list of running statements against a cancel from another thread.
-    std::mutex cancelMutex;
+    // The running statements and the requests for the canceller thread, guarded by stateMutex.
+    // callMutex is held while the driver's cancel runs (taken before stateMutex), so a statement
+    // is freed only after the cancel of it has returned.
+    std::mutex stateMutex;
+    std::mutex callMutex;
+    std::condition_variable cancelWanted;
     std::atomic<bool> cancelled{false};
     std::vector<SQLHSTMT> running;
-    std::optional<ClientSocket> link; // the driver's socket while open, when it could be found
+    std::vector<SQLHSTMT> cancelOne; // statements Query::cancel asked for
+    bool cancelAll = false;
+    bool stopCanceller = false;
+    std::thread canceller;
+
+    // The channel while open; shared with dropLink on another thread.
+    std::mutex linkMutex;
+    std::shared_ptr<TdsRelay> relay;
+
+    // With stateMutex held.
+    void wakeCanceller()
+    {
+        if (!canceller.joinable())
+            canceller = std::thread([this] { cancelLoop(); });
+        cancelWanted.notify_one();
+    }
+
+    void cancelLoop()
+    {
+        std::unique_lock lock(stateMutex);
+        for (;;) {
+            cancelWanted.wait(lock, [this] { return stopCanceller || cancelAll || !cancelOne.empty(); });
+            if (stopCanceller)
+                return;
+            lock.unlock();
+            {
+                const std::lock_guard call(callMutex);
+                std::vector<SQLHSTMT> targets;
+                {
+                    const std::lock_guard state(stateMutex);
+                    if (std::exchange(cancelAll, false)) {
+                        targets = running;
+                    } else {
+                        for (SQLHSTMT statement : cancelOne) {
+                            if (std::find(running.cbegin(), running.cend(), statement) != running.cend())
+                                targets.push_back(statement);
+                        }
+                    }
+                    cancelOne.clear();
+                }
+                // The driver sends the attention on the statement's socket; when the statement is
+                // idle at that moment it also reads the rest of the answer here.
+                for (SQLHSTMT statement : targets)
+                    SQLCancel(statement);
+            }
+            lock.lock();
+        }
+    }
 };
 
 Connection::Connection() : d(std::make_unique<Private>()) {}
@@ -195,22 +261,22 @@ void Connection::open()
     const QDeadlineTimer deadline =
         timeout > 0 ? QDeadlineTimer(std::chrono::seconds(timeout)) : QDeadlineTimer(QDeadlineTimer::Forever);
 
+    LinkSecurity security;
+    security.mode = parsed.encryptionMode(d->tls);
+    security.strict = parsed.strictEncryption(d->tls);
+    security.tls = d->tls;
+    const std::shared_ptr<TdsRelay> relay = openChannel(address, security, deadline);
+
     DriverTarget target;
     // Without it the session is anonymous in the server's session lists and traces.
     target.application = QCoreApplication::applicationName();
-    std::unique_ptr<FreeTdsConfiguration::Section> section;
-    switch (parsed.encryptionMode(d->tls)) {
-    case EncryptionMode::Requested:
-        break;
-    case EncryptionMode::RequiredUnverified:
-        target.requireEncryption = true;
-        break;
-    case EncryptionMode::RequiredVerified:
-        target.requireEncryption = true;
-        section = verifiedTarget(address, d->tls, deadline);
-        target.configSection = section->name();
-        break;
-    }
+    const std::unique_ptr<FreeTdsConfiguration::Section> section =
+        FreeTdsConfiguration::addChannel(relay->localPort());
+    target.configSection = section->name();
+    if (parsed.integratedSecurity())
+        target.serverSpn = QStringLiteral("MSSQLSvc/%1:%2")
+                               .arg(address.host)
+                               .arg(address.instance.isEmpty() && address.port > 0 ? address.port : 1433);
     const QString odbc = parsed.toOdbc(odbcDriver(), target, d->pendingDatabase);
 
     OdbcHandle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
@@ -218,20 +284,27 @@ void Connection::open()
                                     reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
                       "SQLSetEnvAttr");
     OdbcHandle connection(SQL_HANDLE_DBC, environment.get());
-    // What the certificate check left of the time-out (a second at least, as 0 means no limit).
+    // What setting up the channel left of the time-out (a second at least, as 0 means no limit).
     const qint64 driverTimeout =
         deadline.isForever() ? 0 : qMax<qint64>(1, (deadline.remainingTime() + 999) / 1000);
     connection.check(SQLSetConnectAttrW(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
                                         reinterpret_cast<SQLPOINTER>(SQLULEN(driverTimeout)), 0),
                      "SQLSetConnectAttr");
 
-    const QList<int> socketsBefore = ClientSocket::connectedDescriptors();
     SQLWCHAR completed[1024];
     SQLSMALLINT completedLength = 0;
     const SQLRETURN rc = SQLDriverConnectW(
         connection.get(), nullptr, const_cast<SQLWCHAR *>(sqlText(odbc)), SQLSMALLINT(odbc.size()), completed,
         SQLSMALLINT(std::size(completed)), &completedLength, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
+        // The relay's reason comes first: the driver only saw its connection end.
+        if (const std::exception_ptr failure = relay->failure()) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const SocketFailure &socketFailure) {
+                raiseChannelFailure(socketFailure, address);
+            }
+        }
         const QList<DiagnosticRecord> records = connection.diagnostics();
         const auto error = makeDatabaseError(records);
         QString message = error ? error->message() : QStringLiteral("Unable to connect to data source");
@@ -247,18 +320,21 @@ void Connection::open()
     d->environment = std::move(environment);
     d->connection = std::move(connection);
     d->pendingDatabase.clear();
-    // A named instance's port comes from the browser service: its socket is not looked for.
-    const int port = address.instance.isEmpty() ? (address.port > 0 ? address.port : 1433) : 0;
-    const std::lock_guard lock(d->cancelMutex);
-    d->link = port > 0 ? ClientSocket::findNew(socketsBefore, port) : std::nullopt;
+    const std::lock_guard lock(d->linkMutex);
+    d->relay = relay;
 }
 
 void Connection::close()
 {
     d->connection.reset();
     d->environment.reset();
-    const std::lock_guard lock(d->cancelMutex);
-    d->link.reset();
+    std::shared_ptr<TdsRelay> relay;
+    {
+        const std::lock_guard lock(d->linkMutex);
+        relay.swap(d->relay);
+    }
+    // The driver has closed its end: the relay's thread ends, and is waited for here.
+    relay.reset();
 }
 
 bool Connection::isOpen() const
@@ -339,17 +415,32 @@ void *Connection::odbcHandle() const
 
 void Connection::cancel()
 {
-    const std::lock_guard lock(d->cancelMutex);
+    const std::lock_guard lock(d->stateMutex);
     d->cancelled = true;
-    // The driver sends the attention on the statement's socket while the running call waits.
-    for (SQLHSTMT statement : d->running)
-        SQLCancel(statement);
+    if (d->running.empty())
+        return;
+    d->cancelAll = true;
+    d->wakeCanceller();
+}
+
+void Connection::cancelStatement(void *statement)
+{
+    const std::lock_guard lock(d->stateMutex);
+    d->cancelOne.push_back(static_cast<SQLHSTMT>(statement));
+    d->wakeCanceller();
 }
 
 bool Connection::dropLink()
 {
-    const std::lock_guard lock(d->cancelMutex);
-    return d->link && d->link->shutDown();
+    std::shared_ptr<TdsRelay> relay;
+    {
+        const std::lock_guard lock(d->linkMutex);
+        relay = d->relay;
+    }
+    if (!relay)
+        return false;
+    relay->drop();
+    return true;
 }
 
 void Connection::clearCancel()
@@ -366,7 +457,7 @@ void Connection::beginStatement(void *statement)
 {
     // Checked under the lock that cancel() takes: a cancel either comes before and is seen here,
     // or after and finds the statement registered.
-    const std::lock_guard lock(d->cancelMutex);
+    const std::lock_guard lock(d->stateMutex);
     if (d->cancelled)
         throw CancelledError(QStringLiteral("Operation cancelled"), QStringLiteral("HY008"));
     d->running.push_back(static_cast<SQLHSTMT>(statement));
@@ -374,8 +465,10 @@ void Connection::beginStatement(void *statement)
 
 void Connection::endStatement(void *statement)
 {
-    const std::lock_guard lock(d->cancelMutex);
+    const std::lock_guard call(d->callMutex);
+    const std::lock_guard lock(d->stateMutex);
     std::erase(d->running, static_cast<SQLHSTMT>(statement));
+    std::erase(d->cancelOne, static_cast<SQLHSTMT>(statement));
 }
 
 } // namespace db

@@ -13,16 +13,20 @@ namespace db {
 // translates it when it opens. A query run while the connection is closed opens it first.
 // A connection that the server dropped is closed, so the next query connects anew.
 //
-// Encryption: unless the string says "Use Encryption for Data=False" or the options make it
-// optional, the connection is TLS or nothing. Unless the string says "Trust Server Certificate=True",
-// the program first asks the server for its certificate itself (without logging in), checks it
-// against the system's or the configured authorities and the host name, and refuses a certificate
-// that fails with a CertificateError, before the driver sends anything; the driver is then told to
-// verify the same way (or to accept the one certificate the user trusts), so what it connects to
-// is checked by the driver itself.
+// The driver never reaches the server itself. The program connects (a named instance's port asked
+// of the SQL Server Browser), speaks PRELOGIN, sets up TLS and checks the certificate on that very
+// connection, and only then lets the driver log in through its encrypted channel (ServerLink,
+// TdsRelay): the driver speaks plain TDS to a loopback listener only this process can use. So the
+// whole session is encrypted, an answer rewritten to turn encryption off is refused as tampering,
+// and a certificate that fails ends the login with a CertificateError before anything of it (the
+// password least of all) was sent. Unless the string says "Use Encryption for Data=False" or the
+// options make it optional, the connection is TLS or nothing; unless it says "Trust Server
+// Certificate=True", the certificate is checked against the system's or the configured
+// authorities and the host name (or is the one the user trusts by its fingerprint).
+// "Encrypt=strict" (or the options' strict encryption) speaks TDS 8.0: TLS before any TDS.
 //
-// Used by one thread at a time; cancel(), cancelRequested() and Query::cancel may be called from
-// any thread.
+// Used by one thread at a time; cancel(), cancelRequested(), dropLink() and Query::cancel may be
+// called from any thread, and none of them waits for the driver or the server.
 class Connection
 {
 public:
@@ -69,21 +73,26 @@ public:
     // Stops the work on this connection: the statement running now gets the driver's cancel (an
     // attention to the server), and every later query throws CancelledError without sending
     // anything, until clearCancel(). A cancel that falls between two statements, or into the USE
-    // of setCurrentDatabase, thus still ends the command. Thread-safe.
+    // of setCurrentDatabase, thus still ends the command. Thread-safe, and returns at once: the
+    // driver's cancel runs on a thread of the connection's own, since the driver may do the whole
+    // cancel in the calling thread, reading the rest of a large result or waiting for a server
+    // that does not answer.
     void cancel();
     void clearCancel();
     bool cancelRequested() const;
 
-    // Shuts the connection's socket down, so that a statement waiting for a server that answers
-    // nothing (not even the attention of a cancel) fails at once and the connection is dropped.
-    // False when the socket is not known (a named instance, or several connections opened at the
-    // same moment). Thread-safe.
+    // Closes the channel's connection to the server and the driver's, so that a statement waiting
+    // for a server that answers nothing (not even the attention of a cancel) fails at once and the
+    // connection is dropped. False while the connection is not open. Thread-safe.
     bool dropLink();
 
     // Every statement registers here while it runs, so that cancel() reaches it. beginStatement
-    // throws CancelledError (and registers nothing) when a cancel is pending. For Query itself.
+    // throws CancelledError (and registers nothing) when a cancel is pending; endStatement waits
+    // for a driver's cancel of the statement that is under way. For Query itself.
     void beginStatement(void *statement);
     void endStatement(void *statement);
+    // The driver's cancel for that one running statement, as cancel() sends it. For Query::cancel.
+    void cancelStatement(void *statement);
 
     // Path or registered name of the FreeTDS ODBC driver.
     static QString odbcDriver();

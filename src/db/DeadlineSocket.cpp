@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -54,10 +56,16 @@ DeadlineSocket::DeadlineSocket(const QString &host, int port, QDeadlineTimer dea
             else if (ready > 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
                 rc = 0;
         }
-        if (rc == 0)
+        if (rc == 0) {
+            // Requests and cancels go out at once, as the driver sends them on its own sockets;
+            // keep-alives notice a link that died while the session was idle.
+            const int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
             m_fd = fd;
-        else
+        } else {
             ::close(fd);
+        }
     }
     ::freeaddrinfo(addresses);
     if (m_fd < 0)
@@ -109,6 +117,19 @@ QByteArray DeadlineSocket::receive(qsizetype size)
         }
     }
     return bytes;
+}
+
+qsizetype DeadlineSocket::receiveSome(char *data, qsizetype size)
+{
+    for (;;) {
+        const ssize_t n = ::recv(m_fd, data, size_t(size), 0);
+        if (n > 0)
+            return n;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            wait(POLLIN);
+        else if (!(n < 0 && errno == EINTR))
+            throw SocketFailure(SocketFailure::Kind::Closed, "the server closed the connection");
+    }
 }
 
 bool DeadlineSocket::waitReadable(int milliseconds)

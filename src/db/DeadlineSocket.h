@@ -38,8 +38,14 @@ public:
     void send(const QByteArray &bytes);
     // Exactly size bytes.
     QByteArray receive(qsizetype size);
+    // What has arrived, up to size bytes, once anything has (at least one byte).
+    qsizetype receiveSome(char *data, qsizetype size);
     // Whether bytes arrive within the time (and before the deadline).
     bool waitReadable(int milliseconds);
+    void setDeadline(QDeadlineTimer deadline) { m_deadline = deadline; }
+
+    // The connected socket, non-blocking; it stays this object's.
+    int descriptor() const { return m_fd; }
 
 private:
     void wait(short events);

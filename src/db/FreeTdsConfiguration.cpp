@@ -58,7 +58,6 @@ struct State
     }
 
     QString file() { return folder() + QStringLiteral("/freetds.conf"); }
-    QString authorityFile(int id) { return folder() + QStringLiteral("/ca%1.pem").arg(id); }
 
     void write()
     {
@@ -86,12 +85,11 @@ FreeTdsConfiguration::Section::~Section()
     QMutexLocker lock(&s.mutex);
     const int id = m_name.mid(QStringLiteral("morvex").size()).toInt();
     s.sections.remove(id);
-    QFile::remove(s.authorityFile(id));
     try {
         s.write();
     } catch (const ConnectionError &) {
-        // A section left behind names a server and its checks, nothing secret, and no later
-        // connection uses its name again.
+        // A section left behind names a loopback port, nothing secret, and no later connection
+        // uses its name again.
     }
 }
 
@@ -109,38 +107,19 @@ QString FreeTdsConfiguration::filePath()
     return s.file();
 }
 
-std::unique_ptr<FreeTdsConfiguration::Section> FreeTdsConfiguration::add(const Settings &settings)
+std::unique_ptr<FreeTdsConfiguration::Section> FreeTdsConfiguration::addChannel(quint16 port)
 {
-    static const QRegularExpression hostName(QStringLiteral(R"(^[A-Za-z0-9._:\-]+$)"));
-    static const QRegularExpression instanceName(QStringLiteral(R"(^[A-Za-z0-9_$\-]+$)"));
-    const ServerAddress &address = settings.address;
-    if (!fitsConfiguration(address.host, hostName) ||
-        (!address.instance.isEmpty() && !fitsConfiguration(address.instance, instanceName)))
-        throw ConnectionError(
-            app::Translate(QStringLiteral("Недопустимое имя сервера: %1")).arg(address.displayText()));
-
     State &s = state();
     QMutexLocker lock(&s.mutex);
     const int id = s.next++;
     const QString name = QStringLiteral("morvex%1").arg(id);
-    QString authorities = QStringLiteral("system");
-    if (!settings.authorities.isEmpty()) {
-        authorities = s.authorityFile(id);
-        replace(authorities, settings.authorities);
-    }
-    QString text = QStringLiteral("[%1]\n\thost = %2\n").arg(name, address.host);
-    if (!address.instance.isEmpty())
-        text += QStringLiteral("\tinstance = %1\n").arg(address.instance);
-    else
-        text += QStringLiteral("\tport = %1\n").arg(address.port > 0 ? address.port : 1433);
-    text += QStringLiteral("\tencryption = require\n\tca file = %1\n\tcheck certificate hostname = %2\n")
-                .arg(authorities, settings.checkHostName ? QStringLiteral("yes") : QStringLiteral("no"));
+    const QString text =
+        QStringLiteral("[%1]\n\thost = 127.0.0.1\n\tport = %2\n\tencryption = off\n").arg(name).arg(port);
     s.sections.insert(id, QFile::encodeName(text));
     try {
         s.write();
     } catch (const ConnectionError &) {
         s.sections.remove(id);
-        QFile::remove(s.authorityFile(id));
         throw;
     }
     return std::unique_ptr<Section>(new Section(name));

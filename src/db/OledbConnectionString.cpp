@@ -176,6 +176,21 @@ EncryptionMode OledbConnectionString::encryptionMode(const TlsOptions &options) 
     return trustServerCertificate() ? EncryptionMode::RequiredUnverified : EncryptionMode::RequiredVerified;
 }
 
+bool OledbConnectionString::strictEncryption(const TlsOptions &options) const
+{
+    if (encryptionMode(options) == EncryptionMode::Requested)
+        return false;
+    if (options.strictEncryption)
+        return true;
+    for (const char *key : {"Use Encryption for Data", "Encrypt"}) {
+        if (contains(QLatin1String(key)))
+            return value(QLatin1String(key))
+                       .trimmed()
+                       .compare(QLatin1String("strict"), Qt::CaseInsensitive) == 0;
+    }
+    return false;
+}
+
 int OledbConnectionString::connectTimeout() const
 {
     for (const char *key : {"Connect Timeout", "Connection Timeout"}) {
@@ -208,6 +223,8 @@ QString OledbConnectionString::toOdbc(const QString &driver, const DriverTarget 
         parts << QStringLiteral("DATABASE=") + odbcValue(catalog);
     if (integratedSecurity()) {
         parts << QStringLiteral("Trusted_Connection=Yes");
+        if (!target.serverSpn.isEmpty())
+            parts << QStringLiteral("ServerSPN=") + odbcValue(target.serverSpn);
     } else {
         parts << QStringLiteral("UID=") + odbcValue(userId());
         parts << QStringLiteral("PWD=") + odbcValue(password());
@@ -219,8 +236,7 @@ QString OledbConnectionString::toOdbc(const QString &driver, const DriverTarget 
         parts << QStringLiteral("APP=") + odbcValue(application);
     parts << QStringLiteral("TDS_Version=7.4");
     parts << QStringLiteral("ClientCharset=UTF-8");
-    parts << QStringLiteral("Encryption=") +
-                 (target.requireEncryption ? QStringLiteral("require") : QStringLiteral("request"));
+    parts << QStringLiteral("Encryption=off");
     return parts.join(QLatin1Char(';'));
 }
 

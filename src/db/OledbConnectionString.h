@@ -20,17 +20,19 @@ struct ServerAddress
     QString displayText() const;
 };
 
-// How the FreeTDS driver is pointed at the server.
+// How the FreeTDS driver is pointed at the server: at the program's encrypted channel, which
+// itself connects to the server, so the driver's own encryption stays off.
 struct DriverTarget
 {
-    // A section of the program's generated FreeTDS configuration that holds the server's address
-    // and the certificate checks (SERVERNAME=); empty: the server of "Data Source" (SERVER=, PORT=).
+    // A section of the program's generated FreeTDS configuration that holds the channel's address
+    // (SERVERNAME=); empty: the server of "Data Source" (SERVER=, PORT=).
     QString configSection;
-    // Encryption=require; otherwise request (TLS when the server offers it, certificate unchecked).
-    bool requireEncryption = false;
     // The name the server shows for the session (APP=, program_name in the session lists) when the
     // string names no "Application Name"; empty sends none.
     QString application;
+    // The Kerberos service name of the real server (ServerSPN=), for Windows authentication: the
+    // driver would otherwise ask for a ticket for the loopback address it connects to.
+    QString serverSpn;
 };
 
 // The OLE DB connection string that the login dialog writes ("Provider=SQLOLEDB.1;User ID=...;")
@@ -60,12 +62,15 @@ public:
     bool trustServerCertificate() const;
     // What the string asks for, unless the program's settings make encryption optional.
     EncryptionMode encryptionMode(const TlsOptions &options) const;
+    // TDS 8.0 ("Encrypt=strict", or the settings' strict encryption), unless the connection is not
+    // to be encrypted at all (Requested).
+    bool strictEncryption(const TlsOptions &options) const;
     // Seconds from "Connect Timeout", 0 when absent.
     int connectTimeout() const;
 
     // DRIVER, the server (SERVER and PORT, or the target's configuration section), DATABASE,
-    // credentials or Kerberos, the application name ("Application Name", else the target's), TDS
-    // 7.4, UTF-8 client charset and the target's encryption. A
+    // credentials or Kerberos (with the target's service name), the application name ("Application
+    // Name", else the target's), TDS 7.4, UTF-8 client charset and the driver's encryption off. A
     // non-empty databaseOverride replaces "Initial Catalog".
     QString toOdbc(const QString &driver, const DriverTarget &target,
                    const QString &databaseOverride = {}) const;

@@ -162,7 +162,7 @@ void Query::cancel()
 {
     std::lock_guard lock(m_statementMutex);
     if (m_runningStatement)
-        SQLCancel(static_cast<SQLHSTMT>(m_runningStatement));
+        m_connection.cancelStatement(m_runningStatement);
 }
 
 Query::Outcome Query::run(Fetch fetch)
@@ -178,8 +178,14 @@ Query::Outcome Query::run(Fetch fetch)
         // request before it reaches the server, and FreeTDS says no more than "Unknown error"
         // (HY000); the driver itself knows the connection is dead. Left open, the connection would
         // fail once more with "Communication link failure" before the one after reconnected.
-        if (!m_connection.linkLost())
+        if (!m_connection.linkLost()) {
+            // A cancel that the driver carried out between two fetches takes the statement's
+            // cursor away, and the next fetch reports "Invalid cursor state": the command was
+            // cancelled, whatever the driver says about it.
+            if (m_connection.cancelRequested() && !dynamic_cast<const CancelledError *>(&error))
+                throw CancelledError(QStringLiteral("Operation cancelled"), QStringLiteral("HY008"));
             throw;
+        }
         m_connection.close();
         if (dynamic_cast<const CancelledError *>(&error) || dynamic_cast<const TimeoutError *>(&error))
             throw;

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <cerrno>
 #include <netdb.h>
 #include <poll.h>
@@ -14,11 +15,17 @@ namespace db {
 
 namespace {
 
-constexpr char kBrowserPort[] = "1434";
+constexpr quint16 kBrowserPort = 1434;
+std::atomic<quint16> browserPort{kBrowserPort};
 constexpr char kInstanceRequest = 0x04; // CLNT_UCAST_INST: one instance of one host
 constexpr char kResponse = 0x05;        // SVR_RESP
 
 } // namespace
+
+void setBrowserPort(quint16 port)
+{
+    browserPort = port == 0 ? kBrowserPort : port;
+}
 
 std::optional<int> instancePortFromResponse(const QByteArray &response, const QString &instance)
 {
@@ -53,7 +60,8 @@ int instancePort(const QString &host, const QString &instance, QDeadlineTimer de
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo *addresses = nullptr;
-    if (::getaddrinfo(host.toLocal8Bit().constData(), kBrowserPort, &hints, &addresses) != 0)
+    if (::getaddrinfo(host.toLocal8Bit().constData(), QByteArray::number(browserPort.load()).constData(),
+                      &hints, &addresses) != 0)
         throw SocketFailure(SocketFailure::Kind::Unreachable, "the server name does not resolve");
     const QByteArray request = kInstanceRequest + instance.toLocal8Bit() + '\0';
     int fd = -1;

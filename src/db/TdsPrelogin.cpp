@@ -18,6 +18,29 @@ quint16 u16be(const QByteArray &bytes, qsizetype at)
     return quint16((uchar(bytes[at]) << 8) | uchar(bytes[at + 1]));
 }
 
+constexpr quint8 EncryptionOption = 0x01;
+constexpr quint8 Terminator = 0xFF;
+
+// Where the ENCRYPTION option's byte lies in the payload; nullopt when the option table is
+// malformed, points outside the payload, or has no such option.
+std::optional<qsizetype> encryptionAt(const QByteArray &payload)
+{
+    qsizetype at = 0;
+    while (at < payload.size()) {
+        const quint8 token = quint8(payload[at]);
+        if (token == Terminator || at + 5 > payload.size())
+            return std::nullopt;
+        const quint16 offset = u16be(payload, at + 1);
+        const quint16 length = u16be(payload, at + 3);
+        if (qsizetype(offset) + length > payload.size())
+            return std::nullopt;
+        if (token == EncryptionOption)
+            return length >= 1 ? std::optional<qsizetype>(offset) : std::nullopt;
+        at += 5;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QByteArray request(quint8 encryption, const QString &instance)
@@ -28,7 +51,7 @@ QByteArray request(quint8 encryption, const QString &instance)
     const QByteArray threadId(4, '\0');
     const QList<QPair<quint8, QByteArray>> options = {
         {0x00, version},
-        {0x01, QByteArray(1, char(encryption))},
+        {EncryptionOption, QByteArray(1, char(encryption))},
         {0x02, instanceBytes},
         {0x03, threadId},
         {0x04, QByteArray(1, '\0')},
@@ -42,34 +65,31 @@ QByteArray request(quint8 encryption, const QString &instance)
         appendU16be(header, quint16(value.size()));
         data.append(value);
     }
-    header.append(char(0xFF));
+    header.append(char(Terminator));
     return header + data;
 }
 
-std::optional<quint8> encryptionOf(const QByteArray &response)
+std::optional<quint8> encryptionOf(const QByteArray &payload)
 {
-    qsizetype at = 0;
-    while (at < response.size()) {
-        const quint8 token = quint8(response[at]);
-        if (token == 0xFF)
-            return std::nullopt;
-        if (at + 5 > response.size())
-            return std::nullopt;
-        const quint16 offset = u16be(response, at + 1);
-        const quint16 length = u16be(response, at + 3);
-        if (token == 0x01) {
-            if (length < 1 || offset >= response.size())
-                return std::nullopt;
-            return quint8(response[offset]);
-        }
-        at += 5;
-    }
-    return std::nullopt;
+    const std::optional<qsizetype> at = encryptionAt(payload);
+    if (!at)
+        return std::nullopt;
+    return quint8(payload[*at]);
+}
+
+std::optional<QByteArray> withEncryption(const QByteArray &payload, quint8 encryption)
+{
+    const std::optional<qsizetype> at = encryptionAt(payload);
+    if (!at)
+        return std::nullopt;
+    QByteArray changed = payload;
+    changed[*at] = char(encryption);
+    return changed;
 }
 
 QByteArray packets(quint8 type, const QByteArray &payload, quint8 &packetId)
 {
-    constexpr qsizetype maxPayload = 4096 - PacketHeaderSize;
+    constexpr qsizetype maxPayload = LoginPacketSize - PacketHeaderSize;
     QByteArray bytes;
     qsizetype at = 0;
     do {

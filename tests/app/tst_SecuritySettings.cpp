@@ -25,23 +25,30 @@ private slots:
     {
         QTest::addColumn<QByteArray>("section");
         QTest::addColumn<bool>("optional");
+        QTest::addColumn<bool>("strict");
         QTest::addColumn<QString>("caFile"); // relative: beside the executable
-        QTest::newRow("optional") << QByteArray("Encryption=Optional\n") << true << QString();
-        QTest::newRow("anything else is required") << QByteArray("Encryption=off\n") << false << QString();
-        QTest::newRow("relative CA file") << QByteArray("CAFile=company-ca.pem\n") << false << u"company-ca.pem"_s;
-        QTest::newRow("absolute CA file") << QByteArray("CAFile=/etc/ssl/company.pem\n") << false
-                                          << u"/etc/ssl/company.pem"_s;
+        QTest::newRow("optional") << QByteArray("Encryption=Optional\n") << true << false << QString();
+        QTest::newRow("strict") << QByteArray("Encryption=Strict\n") << false << true << QString();
+        QTest::newRow("anything else is required")
+            << QByteArray("Encryption=off\n") << false << false << QString();
+        QTest::newRow("relative CA file")
+            << QByteArray("CAFile=company-ca.pem\n") << false << false << u"company-ca.pem"_s;
+        QTest::newRow("absolute CA file")
+            << QByteArray("CAFile=/etc/ssl/company.pem\n") << false << false << u"/etc/ssl/company.pem"_s;
     }
     void securitySection()
     {
         QFETCH(QByteArray, section);
         QFETCH(bool, optional);
+        QFETCH(bool, strict);
         QFETCH(QString, caFile);
         testsupport::TemporaryProgramFolder folder;
         folder.writeFile(u"Morvex.ini"_s, "[Security]\n" + section);
         const db::TlsOptions options = app::ReadTlsOptions(u"db1"_s);
         QCOMPARE(options.encryptionOptional, optional);
-        QCOMPARE(options.caFile, caFile.isEmpty() || caFile.startsWith(u'/') ? caFile : folder.filePath(caFile));
+        QCOMPARE(options.strictEncryption, strict);
+        QCOMPARE(options.caFile,
+                 caFile.isEmpty() || caFile.startsWith(u'/') ? caFile : folder.filePath(caFile));
     }
 
     // Trust is kept per server as typed in the login dialog (names compare without regard to case,
@@ -56,7 +63,8 @@ private slots:
         QCOMPARE(app::ReadTlsOptions(u"db2"_s).trustedFingerprint, QString());
         app::TrustCertificate(u"db1\\SQL2019"_s, u"EE:FF"_s);
         QCOMPARE(app::ReadTlsOptions(u"db1\\SQL2019"_s).trustedFingerprint, u"EE:FF"_s);
-        QCOMPARE(app::IniFile(app::AppPaths::settingsFilePath()).sectionKeys(u"TrustedCertificates"_s).size(), 2);
+        QCOMPARE(app::IniFile(app::AppPaths::settingsFilePath()).sectionKeys(u"TrustedCertificates"_s).size(),
+                 2);
     }
 };
 

@@ -34,7 +34,7 @@ private slots:
         QVERIFY(!cs.integratedSecurity());
         QCOMPARE(cs.toOdbc(QStringLiteral("FreeTDS"), {}),
                  QStringLiteral("DRIVER=FreeTDS;SERVER=db1;PORT=1500;DATABASE=Sales;UID=sa;PWD=secret;"
-                                "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=request"));
+                                "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=off"));
     }
 
     // The login dialog quotes a value holding ";" or '"' and doubles the quote inside it.
@@ -62,7 +62,7 @@ private slots:
         const QString odbc = cs.toOdbc(QStringLiteral("FreeTDS"), {});
         QCOMPARE(odbc,
                  QStringLiteral("DRIVER=FreeTDS;SERVER=srv\\SQL2019;DATABASE=master;Trusted_Connection=Yes;"
-                                "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=request"));
+                                "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=off"));
         QVERIFY(!odbc.contains(QStringLiteral("UID")));
         QVERIFY(!odbc.contains(QStringLiteral("PWD")));
     }
@@ -83,11 +83,22 @@ private slots:
             QStringLiteral("Data Source=h\\INST;Initial Catalog=a;User ID=u;Password="));
         db::DriverTarget target;
         target.configSection = QStringLiteral("morvex7");
-        target.requireEncryption = true;
         const QString odbc = cs.toOdbc(QStringLiteral("FreeTDS"), target, QStringLiteral("b}c"));
         QCOMPARE(odbc,
                  QStringLiteral("DRIVER=FreeTDS;SERVERNAME=morvex7;DATABASE={b}c};UID=u;PWD=;TDS_Version=7.4;"
-                                "ClientCharset=UTF-8;Encryption=require"));
+                                "ClientCharset=UTF-8;Encryption=off"));
+    }
+
+    // Kerberos asks for a ticket for the real server, not for the channel's loopback address.
+    void windowsAuthenticationNamesTheServersService()
+    {
+        const OledbConnectionString cs(QStringLiteral("Data Source=db1.corp;Integrated Security=SSPI"));
+        db::DriverTarget target;
+        target.configSection = QStringLiteral("morvex2");
+        target.serverSpn = QStringLiteral("MSSQLSvc/db1.corp:1433");
+        QVERIFY2(cs.toOdbc(QStringLiteral("FreeTDS"), target)
+                     .contains(QStringLiteral(";Trusted_Connection=Yes;ServerSPN=MSSQLSvc/db1.corp:1433;")),
+                 qPrintable(cs.toOdbc(QStringLiteral("FreeTDS"), target)));
     }
 
     // The program's name goes to the server unless the string names an application of its own.
@@ -112,7 +123,7 @@ private slots:
         target.application = program;
         const QString odbc = cs.toOdbc(QStringLiteral("FreeTDS"), target);
         QCOMPARE(odbc, QStringLiteral("DRIVER=FreeTDS;SERVER=h;PORT=1433;UID=u;PWD=p;") + app +
-                           QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8;Encryption=request"));
+                           QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8;Encryption=off"));
     }
 
     void encryptionMode_data()
@@ -144,6 +155,31 @@ private slots:
         options.encryptionOptional = optionalSetting;
         const OledbConnectionString cs(QStringLiteral("Data Source=h;") + keywords);
         QCOMPARE(cs.encryptionMode(options), mode);
+    }
+
+    // TDS 8.0 is asked for by the string or the settings; a connection without encryption has none.
+    void strictEncryption_data()
+    {
+        QTest::addColumn<QString>("keywords");
+        QTest::addColumn<bool>("strictSetting");
+        QTest::addColumn<bool>("strict");
+        QTest::newRow("nothing said") << "" << false << false;
+        QTest::newRow("Encrypt=strict") << "Encrypt=Strict" << false << true;
+        QTest::newRow("the OLE DB keyword") << "Use Encryption for Data=strict" << false << true;
+        QTest::newRow("the setting") << "Use Encryption for Data=True" << true << true;
+        QTest::newRow("strict with trust") << "Encrypt=strict;Trust Server Certificate=True" << false << true;
+        QTest::newRow("no encryption for this server") << "Use Encryption for Data=False" << true << false;
+    }
+    void strictEncryption()
+    {
+        QFETCH(QString, keywords);
+        QFETCH(bool, strictSetting);
+        QFETCH(bool, strict);
+        db::TlsOptions options;
+        options.strictEncryption = strictSetting;
+        const OledbConnectionString cs(QStringLiteral("Data Source=h;") + keywords);
+        QCOMPARE(cs.strictEncryption(options), strict);
+        QVERIFY(cs.encryptionMode(options) != db::EncryptionMode::Requested || !strict);
     }
 
     void dataSource_data()

@@ -2,6 +2,7 @@
 #include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "db/ServerRunner.h"
+#include "support/ScriptedSqlBrowser.h"
 #include "support/ScriptedTdsServer.h"
 
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using testsupport::ScriptedSqlBrowser;
 using testsupport::ScriptedTdsServer;
 using testsupport::TdsReply;
 using testsupport::TdsRequest;
@@ -39,6 +41,8 @@ template <class F> QString thrownClass(F &&f)
     try {
         f();
     } catch (const db::DatabaseError &error) {
+        if (error.className() == u"DatabaseError"_s)
+            qWarning("%s: %s", qPrintable(error.sqlState()), qPrintable(error.message()));
         return error.className();
     } catch (const db::RunnerBusyError &) {
         return u"RunnerBusyError"_s;
@@ -327,6 +331,105 @@ private slots:
         QVERIFY(!connection.isOpen());
 
         proxy.setStalled(false);
+        const qint64 rows = runner.run([&] {
+            query.setSql({u"EXEC quick"_s});
+            return query.execute();
+        });
+        QCOMPARE(rows, 2);
+    }
+
+    // The caller's window never waits for a cancel: a 50 ms timer keeps firing while a
+    // 1,000,000-row result is cancelled, and while a server that answers nothing is cancelled and
+    // then dropped, also for a named instance. The driver may do the whole cancel on the thread
+    // that asks for it, reading and discarding the rest of the result until the server
+    // acknowledges: asked for from the caller's thread, that held the window for the rest of the
+    // result, or for as long as the server stayed silent.
+    void cancelNeverHoldsTheCaller_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<bool>("namedInstance");
+        QTest::newRow("large result") << false << false;
+        QTest::newRow("large result, named instance") << false << true;
+        QTest::newRow("silent server") << true << false;
+        QTest::newRow("silent server, named instance") << true << true;
+    }
+    void cancelNeverHoldsTheCaller()
+    {
+        QFETCH(bool, silent);
+        QFETCH(bool, namedInstance);
+        ScriptedTdsServer server;
+        const QList<testsupport::TdsColumn> columns = {{u"id"_s, testsupport::TdsType::Int},
+                                                       {u"name"_s, testsupport::TdsType::NVarChar, 200}};
+        server.answer(u"big"_s, TdsReply().repeatedRows(columns, {{1, QString(150, u'ж')}}, 1000000));
+        server.answer(u"slow"_s, TdsReply().delay(10000).rowCount(1));
+        StallingProxy proxy(server.port());
+        ScriptedSqlBrowser browser;
+        browser.addInstance(u"SQL2019"_s, proxy.port());
+        QString through = server.oledbConnectionString();
+        through.replace(u"127.0.0.1,%1"_s.arg(server.port()),
+                        namedInstance ? u"127.0.0.1\\SQL2019"_s : u"127.0.0.1,%1"_s.arg(proxy.port()));
+        db::Connection connection(through);
+        db::ServerRunner runner(connection);
+        runner.setStallTimeout(400);
+        db::Query query(connection);
+        const QString statement = silent ? u"EXEC slow"_s : u"select * from big"_s;
+
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            longestGap = std::max(longestGap, sinceTick.restart());
+            ++ticks;
+        });
+        qint64 longestCancel = 0;
+        int cancels = 0;
+        QElapsedTimer sinceFirstCancel;
+        QElapsedTimer sinceRequest;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            if (!sinceRequest.isValid()) {
+                if (received(server, statement))
+                    sinceRequest.start();
+                return;
+            }
+            // Some rows have arrived; a silent server stops answering from here on, and is dropped
+            // by a second cancel after the stall time-out.
+            const bool first = cancels == 0 && sinceRequest.elapsed() > 200;
+            const bool drop = silent && cancels == 1 && sinceFirstCancel.elapsed() > 500;
+            if (!first && !drop)
+                return;
+            if (first) {
+                proxy.setStalled(silent);
+                sinceFirstCancel.start();
+            }
+            QElapsedTimer call;
+            call.start();
+            runner.cancel();
+            longestCancel = std::max(longestCancel, call.elapsed());
+            ++cancels;
+        });
+        sinceTick.start();
+        ticker.start(50);
+        driver.start(20);
+        const QString thrown = thrownClass([&] {
+            runner.run([&] {
+                query.setSql({statement});
+                query.open();
+            });
+        });
+        ticker.stop();
+        driver.stop();
+        QCOMPARE(thrown, silent ? u"ConnectionDroppedError"_s : u"CancelledError"_s);
+        QCOMPARE(cancels, silent ? 2 : 1);
+        QVERIFY2(longestCancel < 100, qPrintable(u"a cancel took %1 ms"_s.arg(longestCancel)));
+        // Generous for a loaded machine; a held window misses ticks for seconds.
+        QVERIFY2(longestGap < 1000, qPrintable(u"the timer paused for %1 ms"_s.arg(longestGap)));
+        QVERIFY(ticks >= 4);
+        QCOMPARE(browser.requests(), namedInstance ? 1 : 0);
+
+        proxy.setStalled(false);
+        server.answer(u"quick"_s, TdsReply().rowCount(2));
         const qint64 rows = runner.run([&] {
             query.setSql({u"EXEC quick"_s});
             return query.execute();

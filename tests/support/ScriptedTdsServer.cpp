@@ -161,6 +161,19 @@ void ScriptedTdsServer::setEncryption(TdsEncryption encryption, const QList<TlsI
     d->state.certificates = certificates;
 }
 
+void ScriptedTdsServer::setAnswerEncryptOffToOn(bool answerOff)
+{
+    std::lock_guard lock(d->state.mutex);
+    d->state.answerEncryptOffToOn = answerOff;
+}
+
+void ScriptedTdsServer::setRouting(const QString &server, quint16 port)
+{
+    std::lock_guard lock(d->state.mutex);
+    d->state.routeServer = server;
+    d->state.routePort = port;
+}
+
 void ScriptedTdsServer::answer(const QRegularExpression &sqlPattern, const TdsReply &reply)
 {
     std::lock_guard lock(d->state.mutex);

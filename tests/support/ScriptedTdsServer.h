@@ -74,6 +74,13 @@ public:
     // packets, then the session (or the login alone) runs inside TLS. Connection n presents
     // certificates[n], the last one from there on (a certificate replaced between two connections).
     void setEncryption(TdsEncryption encryption, const QList<TlsIdentity> &certificates = {});
+    // Answers ENCRYPT_OFF to a client that asks ENCRYPT_ON, and then encrypts the login alone: the
+    // answer a client gets when someone between it and the server rewrote its PRELOGIN to
+    // ENCRYPT_OFF and relayed the server's answer. No real server answers so. Needs a certificate.
+    void setAnswerEncryptOffToOn(bool answerOff);
+    // The login is answered with a routing ENVCHANGE (type 20) to that server and port, as an
+    // Azure SQL gateway or a read-only routing listener sends it, instead of a session.
+    void setRouting(const QString &server, quint16 port);
 
     // The first added match wins.
     void answer(const QRegularExpression &sqlPattern, const TdsReply &reply);

@@ -129,6 +129,10 @@ enum class TdsEncryption {
     // "Force encryption": the whole session in TLS, ENCRYPT_REQ to a client that merely offers it;
     // a client without TLS is turned away.
     Forced,
+    // TDS 8.0 ("force strict encryption"): the TLS handshake first, straight over TCP, with the
+    // ALPN protocol "tds/8.0"; PRELOGIN and everything after it inside. A client that begins with
+    // a plain PRELOGIN is turned away.
+    Strict,
 };
 
 // What the server saw of one client connection, in the order connections arrived.
@@ -146,8 +150,13 @@ struct TdsConnectionRecord
     // order of the last SET DATEFORMAT in one ("mdy" for an English login until then).
     QString currentDatabase;
     QString dateFormat = QStringLiteral("mdy");
-    QString application; // the client's application name (LOGIN7 AppName), as the session lists show it
-    bool closed = false; // the client has gone
+    QString application;   // the client's application name (LOGIN7 AppName), as the session lists show it
+    QString serverName;    // the server the client named in its LOGIN7 (ServerName)
+    QString tlsServerName; // the server name the client sent in its TLS handshake (SNI)
+    bool tlsFirst = false; // TDS 8.0: TLS came before PRELOGIN
+    QString alpn;          // the ALPN protocol agreed in a TLS-first handshake
+    int encryptionAnswered = -1; // the ENCRYPTION option of the server's PRELOGIN answer
+    bool closed = false;         // the client has gone
 };
 
 // Builds the reply from the request itself, for scripts that echo or count what they receive.

@@ -37,11 +37,14 @@ struct TdsServerState
     Collation collation = cyrillicCollation();
     QList<Rule> rules;
     QList<TdsRequest> requests;
-    bool silent = false; // accept connections but never answer, for login time-out tests
+    bool silent = false;              // accept connections but never answer, for login time-out tests
     bool caseSensitiveCatalog = true; // catalog names in another case fail (CatalogCaseCheck)
     int attentions = 0;
     int connections = 0;
     TdsEncryption encryption = TdsEncryption::NotSupported;
+    bool answerEncryptOffToOn = false;
+    QString routeServer; // answer logins with a route there, when set
+    quint16 routePort = 0;
     QList<TlsIdentity> certificates; // connection n presents certificates[n], the last one from there on
     QList<TdsConnectionRecord> connectionRecords;
     int stopFd = -1; // an eventfd that turns readable when the server shuts down

@@ -95,6 +95,10 @@ template <class F> void TdsSession::updateRecord(F &&change)
 void TdsSession::run()
 {
     try {
+        if (!strictStart()) {
+            m_socket.drop();
+            return;
+        }
         for (;;) {
             const TdsMessage message = m_socket.readMessage();
             {
@@ -159,6 +163,30 @@ void TdsSession::run()
     }
 }
 
+bool TdsSession::strictStart()
+{
+    TdsEncryption encryption;
+    {
+        std::lock_guard lock(m_state.mutex);
+        encryption = m_state.encryption;
+    }
+    if (encryption != TdsEncryption::Strict)
+        return true;
+    // A client that begins with a plain PRELOGIN breaks the handshake off at its first byte.
+    const std::optional<TlsHandshakeInfo> info = m_socket.startTlsFirst(m_state.certificateFor(m_connection));
+    if (!info)
+        return false;
+    m_handshakeDone = true;
+    updateRecord([&info](TdsConnectionRecord &r) {
+        r.tlsFirst = true;
+        r.handshake = true;
+        r.encryptedSession = true;
+        r.alpn = info->alpn;
+        r.tlsServerName = info->serverName;
+    });
+    return true;
+}
+
 bool TdsSession::preLogin(const QByteArray &body)
 {
     // The client's ENCRYPTION option: 0 offers TLS, 1 asks for it, 2 has none, 3 requires it.
@@ -171,9 +199,11 @@ bool TdsSession::preLogin(const QByteArray &body)
             clientEncryption = quint8(ByteReader(body, offset).u8());
     }
     TdsEncryption serverEncryption;
+    bool answerOffToOn = false;
     {
         std::lock_guard lock(m_state.mutex);
         serverEncryption = m_state.encryption;
+        answerOffToOn = m_state.answerEncryptOffToOn;
     }
     updateRecord([clientEncryption](TdsConnectionRecord &r) { r.clientEncryption = clientEncryption; });
 
@@ -202,7 +232,16 @@ bool TdsSession::preLogin(const QByteArray &body)
         answer = clientEncryption == prelogin::EncryptOff ? prelogin::EncryptRequired : prelogin::EncryptOn;
         tls = true;
         break;
+    case TdsEncryption::Strict:
+        // TLS is there already; PRELOGIN negotiates no second one inside it.
+        answer = prelogin::EncryptNotSupported;
+        break;
     }
+    if (answerOffToOn && tls && clientEncryption == prelogin::EncryptOn) {
+        answer = prelogin::EncryptOff;
+        m_loginOnlyTls = true;
+    }
+    updateRecord([answer](TdsConnectionRecord &r) { r.encryptionAnswered = answer; });
 
     // VERSION, ENCRYPTION, INSTOPT, THREADID, MARS (off).
     const quint8 layout[][2] = {{0x00, 6}, {0x01, 1}, {0x02, 1}, {0x03, 0}, {0x04, 1}};
@@ -231,9 +270,11 @@ bool TdsSession::preLogin(const QByteArray &body)
         return false; // the client refused the certificate
     m_handshakeDone = true;
     const bool wholeSession = !m_loginOnlyTls;
-    updateRecord([wholeSession](TdsConnectionRecord &r) {
+    const QString serverName = m_socket.tlsServerName();
+    updateRecord([wholeSession, &serverName](TdsConnectionRecord &r) {
         r.handshake = true;
         r.encryptedSession = wholeSession;
+        r.tlsServerName = serverName;
     });
     return true;
 }
@@ -241,7 +282,10 @@ bool TdsSession::preLogin(const QByteArray &body)
 bool TdsSession::login(const QByteArray &body)
 {
     const Login7 request = parseLogin7(body);
-    updateRecord([&request](TdsConnectionRecord &r) { r.application = request.appName; });
+    updateRecord([&request](TdsConnectionRecord &r) {
+        r.application = request.appName;
+        r.serverName = request.serverName;
+    });
     QString defaultDatabase;
     Collation collation;
     {
@@ -281,6 +325,15 @@ bool TdsSession::login(const QByteArray &body)
     w.message(false, 5703, 1, 0, QStringLiteral("Changed language setting to us_english."), kServerName);
     w.loginAck(QStringLiteral("Microsoft SQL Server"), 16, 0, 1000);
     w.envChangeString(envchange::PacketSize, QString::number(packetSize), QStringLiteral("4096"));
+    QString routeServer;
+    quint16 routePort = 0;
+    {
+        std::lock_guard lock(m_state.mutex);
+        routeServer = m_state.routeServer;
+        routePort = m_state.routePort;
+    }
+    if (!routeServer.isEmpty())
+        w.envChangeRouting(routeServer, routePort);
     w.done(token::Done, done::Final);
     {
         std::lock_guard lock(m_state.mutex);

@@ -33,6 +33,8 @@ private:
         QString declarations;
     };
 
+    // The TLS handshake a TDS 8.0 server starts with; false when the client did not do TLS first.
+    bool strictStart();
     // False when the connection must end: a client without TLS at a server that forces it, or a
     // client that broke the TLS handshake off.
     bool preLogin(const QByteArray &body);

@@ -225,6 +225,21 @@ bool TdsSocket::startTls(const TlsIdentity &identity)
     return true;
 }
 
+std::optional<TlsHandshakeInfo> TdsSocket::startTlsFirst(const TlsIdentity &identity)
+{
+    auto channel = std::make_unique<TdsTlsChannel>(m_fd, m_stopFd, identity, TdsTlsChannel::Mode::TlsFirst);
+    if (!channel->handshakeFirst())
+        return std::nullopt;
+    TlsHandshakeInfo info{channel->alpn(), channel->serverName()};
+    m_tls = std::move(channel);
+    return info;
+}
+
+QString TdsSocket::tlsServerName() const
+{
+    return m_tls ? m_tls->serverName() : QString();
+}
+
 void TdsSocket::endTls()
 {
     m_tls.reset();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace testsupport {
@@ -12,6 +14,13 @@ struct TlsIdentity;
 namespace testsupport::tds {
 
 class TdsTlsChannel;
+
+// What a TLS-first (TDS 8.0) handshake agreed.
+struct TlsHandshakeInfo
+{
+    QString alpn;       // the application protocol, "tds/8.0" for TDS 8.0
+    QString serverName; // the client's SNI; empty when it sent none
+};
 
 // The peer went away, or the server is shutting down: the session ends quietly.
 class TdsConnectionClosed : public std::runtime_error
@@ -63,9 +72,14 @@ public:
     // The TLS handshake inside PRELOGIN packets; afterwards every byte in both directions goes
     // through TLS until endTls(). False when the client broke the handshake off.
     bool startTls(const TlsIdentity &identity);
+    // TDS 8.0: the handshake straight over TCP before anything else, offering "tds/8.0" by ALPN;
+    // nullopt when the client did not begin with TLS or broke the handshake off.
+    std::optional<TlsHandshakeInfo> startTlsFirst(const TlsIdentity &identity);
     // Plain bytes again, after a login that alone was encrypted.
     void endTls();
     bool encrypted() const { return m_tls != nullptr; }
+    // The server name the client sent in its TLS handshake (SNI), while TLS runs.
+    QString tlsServerName() const;
 
 private:
     // Reads available bytes; blocks up to timeout (-1 forever). Returns false on time-out.

@@ -121,7 +121,8 @@ void check(int rc, const char *what)
 }
 } // namespace
 
-TdsTlsChannel::TdsTlsChannel(int fd, int stopFd, const TlsIdentity &identity) : d(std::make_unique<Private>())
+TdsTlsChannel::TdsTlsChannel(int fd, int stopFd, const TlsIdentity &identity, Mode mode)
+    : d(std::make_unique<Private>())
 {
     d->fd = fd;
     d->stopFd = stopFd;
@@ -135,7 +136,16 @@ TdsTlsChannel::TdsTlsChannel(int fd, int stopFd, const TlsIdentity &identity) : 
     check(gnutls_certificate_set_x509_key_mem(d->credentials, &certificate, &key, GNUTLS_X509_FMT_PEM),
           "key");
     check(gnutls_init(&d->session, GNUTLS_SERVER | GNUTLS_NO_TICKETS), "session");
-    check(gnutls_priority_set_direct(d->session, "NORMAL:-VERS-TLS1.3", nullptr), "priorities");
+    // TDS 7 keeps to TLS 1.2, whose handshake ends with the server's flight; TDS 8.0 takes 1.3.
+    check(gnutls_priority_set_direct(d->session, mode == Mode::TlsFirst ? "NORMAL" : "NORMAL:-VERS-TLS1.3",
+                                     nullptr),
+          "priorities");
+    if (mode == Mode::TlsFirst) {
+        static const char protocol[] = "tds/8.0";
+        const gnutls_datum_t offered{reinterpret_cast<unsigned char *>(const_cast<char *>(protocol)),
+                                     unsigned(sizeof protocol - 1)};
+        check(gnutls_alpn_set_protocols(d->session, &offered, 1, GNUTLS_ALPN_MANDATORY), "alpn");
+    }
     check(gnutls_credentials_set(d->session, GNUTLS_CRD_CERTIFICATE, d->credentials), "credentials");
     gnutls_certificate_server_set_request(d->session, GNUTLS_CERT_IGNORE);
     gnutls_transport_set_ptr(d->session, d.get());
@@ -168,6 +178,35 @@ bool TdsTlsChannel::handshake(const PacketReader &read, const PacketWriter &writ
     gnutls_transport_set_push_function(d->session, &Private::pushSocket);
     gnutls_transport_set_pull_function(d->session, &Private::pullSocket);
     return rc == 0;
+}
+
+bool TdsTlsChannel::handshakeFirst()
+{
+    gnutls_transport_set_push_function(d->session, &Private::pushSocket);
+    gnutls_transport_set_pull_function(d->session, &Private::pullSocket);
+    int rc;
+    do {
+        rc = gnutls_handshake(d->session);
+    } while (rc < 0 && !gnutls_error_is_fatal(rc));
+    return rc == 0;
+}
+
+QString TdsTlsChannel::alpn() const
+{
+    gnutls_datum_t selected{};
+    if (gnutls_alpn_get_selected_protocol(d->session, &selected) != 0)
+        return {};
+    return QString::fromLatin1(reinterpret_cast<const char *>(selected.data), int(selected.size));
+}
+
+QString TdsTlsChannel::serverName() const
+{
+    char name[256];
+    size_t size = sizeof name;
+    unsigned int type = 0;
+    if (gnutls_server_name_get(d->session, name, &size, &type, 0) != 0 || type != GNUTLS_NAME_DNS)
+        return {};
+    return QString::fromUtf8(name, qsizetype(strnlen(name, size)));
 }
 
 void TdsTlsChannel::feedCiphertext(const QByteArray &bytes)

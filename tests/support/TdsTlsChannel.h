@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -24,13 +25,23 @@ public:
     // Sends the bytes as one PRELOGIN message.
     using PacketWriter = std::function<void(const QByteArray &)>;
 
-    TdsTlsChannel(int fd, int stopFd, const TlsIdentity &identity);
+    enum class Mode {
+        InPrelogin, // TDS 7
+        TlsFirst,   // TDS 8.0: straight over TCP, TLS 1.3 allowed, ALPN "tds/8.0" required
+    };
+
+    TdsTlsChannel(int fd, int stopFd, const TlsIdentity &identity, Mode mode = Mode::InPrelogin);
     ~TdsTlsChannel();
     TdsTlsChannel(const TdsTlsChannel &) = delete;
     TdsTlsChannel &operator=(const TdsTlsChannel &) = delete;
 
     // False when the client broke the handshake off, as a client does that refuses the certificate.
     bool handshake(const PacketReader &read, const PacketWriter &write);
+    // TDS 8.0: the handshake straight over TCP. False when the client broke it off, or offered no
+    // "tds/8.0".
+    bool handshakeFirst();
+    QString alpn() const;
+    QString serverName() const;
 
     // After the handshake: ciphertext the socket had already read goes first.
     void feedCiphertext(const QByteArray &bytes);

@@ -104,6 +104,21 @@ void TdsTokenWriter::envChangeBytes(quint8 changeType, const QByteArray &newValu
     w.patchU16(lengthAt, quint16(w.size() - lengthAt - 2));
 }
 
+void TdsTokenWriter::envChangeRouting(const QString &server, quint16 port)
+{
+    ByteWriter w(m_out);
+    w.u8(token::EnvChange);
+    const qsizetype lengthAt = w.size();
+    w.u16(0);
+    w.u8(20);
+    w.u16(quint16(1 + 2 + 2 + server.size() * 2)); // the routing data's length
+    w.u8(0);                                       // protocol: TCP
+    w.u16(port);
+    w.usVarchar(server);
+    w.u16(0); // no old value
+    w.patchU16(lengthAt, quint16(w.size() - lengthAt - 2));
+}
+
 void TdsTokenWriter::loginAck(const QString &programName, quint8 major, quint8 minor, quint16 build)
 {
     ByteWriter w(m_out);

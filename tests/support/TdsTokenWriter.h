@@ -54,6 +54,8 @@ public:
                  const QString &serverName, const QString &procedure = {}, quint32 line = 1);
     void envChangeString(quint8 changeType, const QString &newValue, const QString &oldValue);
     void envChangeBytes(quint8 changeType, const QByteArray &newValue, const QByteArray &oldValue);
+    // ENVCHANGE type 20: the client is to log in again at that server (TCP, the port given).
+    void envChangeRouting(const QString &server, quint16 port);
     void loginAck(const QString &programName, quint8 major, quint8 minor, quint16 build);
     void returnStatus(qint32 value);
     void returnValueInt(quint16 ordinal, const QString &name, qint32 value);

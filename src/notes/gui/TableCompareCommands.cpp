@@ -7,6 +7,7 @@
 #include "app/gui/QueryErrorMessage.h"
 #include "app/gui/RunOnServer.h"
 #include "app/gui/WaitCursor.h"
+#include "connection/ServerProfiles.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
@@ -146,11 +147,13 @@ void TableCompareCommands::N6Click()
 
 bool TableCompareCommands::compareWithOtherServer(const LeftSide &left, ServerParametersDialog &dialog)
 {
-    const app::LoginSettings saved = window().loginFields();
     connection::LoginFields typed = dialog.login();
-    // Encrypted and verified like the main login, under the same settings.
-    typed.encryptData = saved.encryptData;
-    typed.trustServerCertificate = saved.trustServerCertificate;
+    // The opt-outs of the current login hold for its server only: the typed server gets its own
+    // (its profile's), or none, and the [Security] settings.
+    const connection::EncryptionChoices choices =
+        connection::EncryptionChoicesFor(typed.server, window().loginFields());
+    typed.encryptData = choices.encryptData;
+    typed.trustServerCertificate = choices.trustServerCertificate;
     auto second = std::make_unique<db::Connection>(connection::SqlServerLoginString(typed));
     second->setTlsOptions(app::ReadTlsOptions(typed.server));
     // The same table elsewhere is looked for in the same schema; another name typed in the dialog

@@ -1,6 +1,7 @@
 #include "app/LoginSettings.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/ScriptedDialogs.h"
+#include "connection/ServerProfiles.h"
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "support/ResultTableColumns.h"
@@ -272,7 +273,8 @@ private Q_SLOTS:
     }
 
     // Another server: Form4 filled from the login dialog, the typed credentials reach the second
-    // server; a wrong password leaves Form4 open with its values and no connection behind.
+    // server; a wrong password leaves Form4 open with its values and no connection behind. The
+    // server has no TLS: its own profile says so.
     void otherServer()
     {
         ScriptedTdsServer other;
@@ -281,6 +283,10 @@ private Q_SLOTS:
         const QHash<QString, QStringList> remoteColumns{{u"Remote"_s, {u"id"_s, u"extra"_s}}};
         answerColumns(other, &remoteColumns);
         folder->writeFile(u"Morvex.ini"_s, "[Server]\r\nUseEncryptionForData=0\r\n");
+        app::LoginSettings otherProfile;
+        otherProfile.serverName = u"127.0.0.1,"_s + QString::number(other.port());
+        otherProfile.encryptData = false;
+        connection::WriteServerProfile(u"Other"_s, QString(), otherProfile, QString());
         window->setLoginDialog(&loginDialog, [] {
             app::LoginSettings login;
             login.serverName = u"main-server"_s;
@@ -341,6 +347,38 @@ private Q_SLOTS:
         QCOMPARE(other.connections().last().database, u"Remote"_s);
         QVERIFY(columnRequests(other).first().sql.contains(u"N'O''Brien'"_s));
         QTRY_COMPARE(other.openConnections(), 0);
+    }
+
+    // The current login's opt-out of encryption holds for its server only: a typed server without
+    // a profile of its own is reached encrypted, and one without TLS refuses the comparison.
+    void otherServerDoesNotInheritTheOptOut()
+    {
+        ScriptedTdsServer other;
+        other.setLogin(u"bob"_s, u"s3cret"_s);
+        folder->writeFile(u"Morvex.ini"_s, "[Server]\r\nUseEncryptionForData=0\r\n");
+        window->setLoginDialog(&loginDialog, [] {
+            app::LoginSettings login;
+            login.serverName = u"main-server"_s;
+            login.login = u"sa"_s;
+            login.password = u"pw"_s;
+            login.encryptData = false;
+            return login;
+        });
+        attachTableRow();
+        QStringList messages;
+        dialogs->queueDialog([&](QDialog *form) {
+            form->findChild<QLineEdit *>(u"Edit1"_s)
+                ->setText(u"127.0.0.1,"_s + QString::number(other.port()));
+            form->findChild<QLineEdit *>(u"Edit3"_s)->setText(u"bob"_s);
+            form->findChild<QLineEdit *>(u"Edit4"_s)->setText(u"s3cret"_s);
+            form->findChild<QPushButton *>(u"Button1"_s)->click();
+            messages = dialogs->messages();
+            return int(QDialog::Rejected);
+        });
+        window->action(u"N6"_s)->trigger();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(u"Encryption=optional"_s), qPrintable(messages.first()));
+        QCOMPARE(other.loginCount(), 0);
     }
 
     // A column list the server refuses: the common message, no window, the second connection gone.
