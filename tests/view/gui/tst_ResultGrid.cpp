@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTextEdit>
@@ -251,7 +252,12 @@ private Q_SLOTS:
         clickTitle(1);
         QCOMPARE(names(), (QStringList{QStringLiteral("november"), QStringLiteral("june"),
                                        QStringLiteral("older"), QStringLiteral("none")}));
-        QCOMPARE(shownValue(0, 1), QStringLiteral("05.11.2020")); // shown as the server wrote it
+        // The server writes the date as dd.mm.yyyy; it is shown in the interface's own format.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString shown = shownValue(0, 1);
+        QLocale::setDefault(before);
+        QCOMPARE(shown, QStringLiteral("11/05/2020"));
     }
 
     // The pane shows the source of the row the user sees selected, however the row got selected.
