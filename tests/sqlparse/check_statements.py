@@ -5,6 +5,7 @@ The scripted server answers by pattern, so it accepts text that SQL Server refus
 error. The tests log each distinct statement they send into a folder (MORVEX_STATEMENT_LOG); this
 script reads them all with an independent parser and fails on any statement it cannot parse,
 unless the statement matches a known gap of the parser (known_gaps.txt beside this script).
+A text that parsed once is remembered (FOLDER-parsed.txt) and not parsed again.
 
   check_statements.py clear FOLDER   empties the folder before the tests run
   check_statements.py parse FOLDER   parses every FOLDER/*.sql
