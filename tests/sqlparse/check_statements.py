@@ -7,31 +7,33 @@ script reads them all with an independent parser and fails on any statement it c
 unless the statement matches a known gap of the parser (known_gaps.txt beside this script).
 A text that parsed once is remembered (FOLDER-parsed.txt) and not parsed again.
 
+sqlfluff's parse time grows much faster than the length of a statement: the object search's
+union of a dozen branches, each with long string concatenations, takes it many minutes as one
+text and under a minute as pieces. So a long statement is read in pieces (see pieces()): each
+branch of a bracketed UNION on its own, and each "+"-led line of a long concatenation as a
+"SELECT 1 + ..." of its own. Every character of the statement is still read by the parser; only
+the joins, a UNION keyword on its own line and a leading "+", are taken as given.
+
   check_statements.py clear FOLDER   empties the folder before the tests run
   check_statements.py parse FOLDER   parses every FOLDER/*.sql
 """
 
 import argparse
-import concurrent.futures
+import multiprocessing
 import hashlib
-import json
-import math
 import os
 import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_GAPS = os.path.join(HERE, "known_gaps.txt")
 CONFIG = os.path.join(HERE, "sqlfluff.cfg")
-# Codes of sqlfluff's own rules (L001...) are style findings; everything else (PRS for an
-# unparsable section, LXR for text the lexer cannot split, TMP) means the text did not parse.
-RULE_CODE = re.compile(r"^L\d{3}$")
 SHOWN_LINES = 12
-MAX_BATCH = 150
+# Statements longer than this (after shortening lists) are read in pieces.
+LONG_STATEMENT = 3000
 # The driver's parameter markers: rows of a list that differ only in them read alike to a parser.
 MARKER = re.compile(r"@P\d+")
 # How many lines of one shape a list keeps for the parser (see condensed()).
@@ -127,26 +129,131 @@ def condensed(text):
     return "".join(kept)
 
 
-def lint_batch(sqlfluff, folder, names):
-    """Runs one sqlfluff process over the files; returns {name: [violation, ...]} of parse errors."""
-    command = [sqlfluff, "lint", "--config", CONFIG, "--ignore-local-config", "--disable-noqa",
-               "--nocolor", "--format", "json", *names]
-    environment = dict(os.environ, PYTHONIOENCODING="utf-8")
-    done = subprocess.run(command, cwd=folder, capture_output=True, text=True, encoding="utf-8",
-                          env=environment)
-    # 0: nothing found, 1: findings; anything else is sqlfluff failing, not the statements.
-    if done.returncode not in (0, 1):
-        raise RuntimeError(f"sqlfluff exited with {done.returncode}:\n{done.stderr.strip()}")
-    try:
-        results = json.loads(done.stdout)
-    except ValueError:
-        raise RuntimeError(f"sqlfluff wrote no JSON report:\n{done.stdout[:2000]}\n{done.stderr.strip()}")
-    failures = {}
-    for result in results:
-        errors = [v for v in result.get("violations", []) if not RULE_CODE.match(v.get("code", ""))]
-        if errors:
-            failures[os.path.basename(result["filepath"])] = errors
-    return failures
+STRING = re.compile(r"N?'(?:[^']|'')*'")
+CASE_OR_END = re.compile(r"\b(case|end)\b", re.IGNORECASE)
+UNION_LINE = re.compile(r"^\s*union(\s+all)?\s*$", re.IGNORECASE)
+
+
+def still_open(text):
+    """How far a text leaves brackets and CASE ... END open; None when a string runs past it."""
+    if text.count("'") % 2:
+        return None
+    bare = STRING.sub("''", text)
+    cases = sum(1 if word.lower() == "case" else -1 for word in CASE_OR_END.findall(bare))
+    return (bare.count("(") - bare.count(")"), bare.count("[") - bare.count("]"), cases)
+
+
+def split_addends(text):
+    """Takes every "+"-led line (with the lines that close what it opens) out of the text.
+
+    Returns the text without them and a "SELECT 1 + ..." statement for each, split in turn.
+    """
+    lines = text.splitlines(keepends=True)
+    kept, snippets = [], []
+    i = 0
+    while i < len(lines):
+        if not lines[i].lstrip().startswith("+"):
+            kept.append(lines[i])
+            i += 1
+            continue
+        group = ""
+        j = i
+        while j < len(lines):
+            group += lines[j]
+            j += 1
+            if still_open(group) == (0, 0, 0):
+                break
+        else:
+            kept.extend(lines[i:])  # never closes: leave it for the parser to judge whole
+            break
+        body = group.strip()[1:]
+        if body.endswith(","):
+            # The addend ended an item of a list: the list keeps its comma.
+            body = body[:-1]
+            kept.append(",\n")
+        inner, more = split_addends("SELECT 1 +" + body)
+        snippets.append(inner.rstrip() + "\n")
+        snippets.extend(more)
+        i = j
+    return "".join(kept), snippets
+
+
+def closing_offset(text):
+    """Where a text first closes a bracket it did not open (-1: never)."""
+    depth = 0
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c == "'":
+            j = text.find("'", i + 1)
+            while j != -1 and text[j + 1:j + 2] == "'":
+                j = text.find("'", j + 2)
+            if j == -1:
+                return -1
+            i = j + 1
+            continue
+        if c == "(":
+            depth += 1
+        elif c == ")":
+            depth -= 1
+            if depth < 0:
+                return i
+        i += 1
+    return -1
+
+
+def split_union(text):
+    """Takes the branches of a bracketed UNION, written one keyword a line, out of the text.
+
+    "... from (\n<branch>\nunion all\n<branch>\n) r" becomes "... from (\nselect 1\n) r" and
+    the branches; a text of another shape comes back whole, with no branches.
+    """
+    lines = text.splitlines(keepends=True)
+    cuts = [i for i, line in enumerate(lines) if UNION_LINE.match(line)]
+    if not cuts:
+        return text, []
+    opening = max((i for i in range(cuts[0]) if lines[i].rstrip().endswith("(")), default=None)
+    if opening is None:
+        return text, []
+    branches = ["".join(lines[opening + 1:cuts[0]])]
+    branches += ["".join(lines[a + 1:b]) for a, b in zip(cuts, cuts[1:] + [len(lines)])]
+    end = closing_offset(branches[-1])
+    if end == -1:
+        return text, []
+    branches[-1], tail = branches[-1][:end], branches[-1][end:]
+    head = "".join(lines[:opening + 1])
+    return head + "select 1\n" + tail, [branch.rstrip() + "\n" for branch in branches]
+
+
+def pieces(text):
+    """The texts the parser reads for one statement: itself when short, else its pieces."""
+    if len(text) <= LONG_STATEMENT:
+        return [text]
+    rest, branches = split_union(text)
+    found = []
+    for part in [rest] + branches:
+        kept, snippets = split_addends(part)
+        found.append(kept)
+        found.extend(snippets)
+    return found
+
+
+_linter = None
+
+
+def _start_worker(config):
+    global _linter
+    from sqlfluff.core import FluffConfig, Linter
+    _linter = Linter(config=FluffConfig.from_root(extra_config_path=config, ignore_local_config=True))
+
+
+def parse_piece(job):
+    """Parses one text in a worker; returns (name, text, [violation, ...]) of what did not parse."""
+    name, text = job
+    parsed = _linter.parse_string(text)
+    errors = [{"code": v.rule_code(), "line_no": v.line_no, "line_pos": v.line_pos, "description": v.desc()}
+              for v in parsed.violations]
+    return name, text, errors
 
 
 def read_cache(path):
@@ -172,21 +279,21 @@ def clear(folder):
     return 0
 
 
-def show_refused(path, text, parsed, violations):
+def show_refused(path, text, refused_pieces):
     lines = text.splitlines()
     print(f"==== {path} does not parse:")
     for line in lines[:SHOWN_LINES]:
         print(f"    | {line}")
     if len(lines) > SHOWN_LINES:
         print(f"    | ... ({len(lines) - SHOWN_LINES} more lines)")
-    if parsed != text:
-        print("  The text was parsed with the stand-ins of known gaps and long lists shortened; "
-              "positions are in that text:")
-        for line in parsed.splitlines()[:SHOWN_LINES]:
-            print(f"    > {line}")
-    for v in violations:
-        print(f"  L:{v.get('line_no', 0):4} | P:{v.get('line_pos', 0):4} | {v.get('code')} | "
-              f"{v.get('description', '')}")
+    for piece, violations in refused_pieces:
+        if piece != text:
+            print("  The parser read the text with the stand-ins of known gaps, long lists shortened, "
+                  "and long statements in pieces; positions are in this piece:")
+            for line in piece.splitlines()[:SHOWN_LINES]:
+                print(f"    > {line}")
+        for v in violations:
+            print(f"  L:{v['line_no']:4} | P:{v['line_pos']:4} | {v['code']} | {v['description']}")
     print()
 
 
@@ -239,26 +346,20 @@ def parse(folder, gaps_path, cache_path, jobs):
     known = read_cache(cache_path) if cache_path else set()
     pending = [name for name in names if keys[name] not in known]
 
-    # Each process costs about half a second to start; a few batches per worker keep both busy
-    # to the end without paying that too often. Dealt out by length, so that the few long texts
-    # are spread over the batches rather than left to one worker at the end.
-    pending.sort(key=lambda name: len(parsed_texts[name]), reverse=True)
-    count = math.ceil(len(pending) / max(1, min(MAX_BATCH, math.ceil(len(pending) / (jobs * 4)))))
-    batches = [pending[i::count] for i in range(count)]
+    # Longest first, so that the few long pieces are not left to one worker at the end.
+    in_pieces = sum(1 for name in pending if len(parsed_texts[name]) > LONG_STATEMENT)
+    jobs_list = [(name, piece) for name in pending for piece in pieces(parsed_texts[name])]
+    jobs_list.sort(key=lambda job: len(job[1]), reverse=True)
     started = time.monotonic()
-    failures = {}
-    with tempfile.TemporaryDirectory(prefix="statements-") as parsed:
-        for name in pending:
-            text = parsed_texts[name]
-            with open(os.path.join(parsed, name), "w", encoding="utf-8") as f:
-                f.write(text)
-        try:
-            with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-                for found in pool.map(lambda batch: lint_batch(sqlfluff, parsed, batch), batches):
-                    failures.update(found)
-        except RuntimeError as e:
-            print(f"FAIL: {e}")
-            return 1
+    failures = {}  # name -> [(piece, violations), ...]
+    try:
+        with multiprocessing.get_context("fork").Pool(jobs, _start_worker, (CONFIG,)) as pool:
+            for name, piece, errors in pool.imap_unordered(parse_piece, jobs_list):
+                if errors:
+                    failures.setdefault(name, []).append((piece, errors))
+    except ImportError as e:
+        print(f"FAIL: sqlfluff cannot be loaded: {e}")
+        return 1
     elapsed = time.monotonic() - started
     if cache_path:
         write_cache(cache_path, known | {keys[name] for name in pending if name not in failures})
@@ -273,11 +374,11 @@ def parse(folder, gaps_path, cache_path, jobs):
             excused += 1
             continue
         refused += 1
-        show_refused(os.path.join(folder, name), texts[name], parsed_texts[name], failures[name])
+        show_refused(os.path.join(folder, name), texts[name], failures[name])
 
     print(f"{version}: {len(names)} distinct statements, {len(names) - len(pending)} of them read "
-          f"without error before; {len(pending)} parsed in {len(batches)} batches, {jobs} at a time, "
-          f"in {elapsed:.1f} s ({shortened} with long lists shortened).")
+          f"without error before; {len(pending)} parsed as {len(jobs_list)} texts, {jobs} at a time, "
+          f"in {elapsed:.1f} s ({shortened} with long lists shortened, {in_pieces} long ones in pieces).")
     print(f"{len(failures)} did not parse: {excused} match a known gap, {refused} do not.")
     for gap in gaps:
         what = "replaced in" if gap.stand_in is not None else "let pass"
