@@ -1,6 +1,7 @@
 #include "support/TdsServerState.h"
 
 #include "support/CatalogCaseCheck.h"
+#include "support/StatementLog.h"
 
 #include <algorithm>
 
@@ -30,6 +31,7 @@ std::optional<TdsReply> TdsServerState::findReply(const TdsRequest &request) con
 
 void TdsServerState::record(const TdsRequest &request)
 {
+    StatementLog::recordInEnvironment(request);
     std::lock_guard lock(mutex);
     requests.append(request);
 }
