@@ -256,13 +256,13 @@ private Q_SLOTS:
     void lostConnectionIsReportedOnceAndTheNextCommandReconnects()
     {
         server->clearAnswers();
-        server->answer(u"exec drop"_s, TdsReply().dropConnection());
+        server->answer(u"exec lose_link"_s, TdsReply().dropConnection());
         server->answer(u"update t"_s, TdsReply().rowCount(5).resultSet({{u"cnt"_s, TdsType::Int}}, {{5}}));
         const QStringList done{u"Запрос выполнен. Обработано 5 строк."_s};
         run("N16", u"update t set a = 1"_s);
         QCOMPARE(dialogs->messages(), done);
 
-        run("N16", u"exec drop"_s);
+        run("N16", u"exec lose_link"_s);
         const QString lost =
             u"Соединение с сервером потеряно: сервер перезапущен или сеть прервалась. Следующая команда подключится заново; временные таблицы и открытая транзакция потеряны."_s;
         QCOMPARE(dialogs->messages().size(), 1);

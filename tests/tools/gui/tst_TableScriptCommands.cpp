@@ -123,11 +123,11 @@ private Q_SLOTS:
     {
         QList<TdsColumn> columns = resultTableColumns();
         columns.append({u"sch"_s, TdsType::NVarChar, 128});
-        server->answer(u"select rows with a schema"_s,
+        server->answer(u"select * from rows_with_a_schema"_s,
                        TdsReply().resultSet(columns, {{u"Sales"_s, u"05.03.2024"_s, u"Таблица"_s, u"Orders"_s,
                                                        QVariant(), 12, QVariant(), QVariant(), u"Sales"_s}}));
         db::Query rows(window->connection());
-        rows.setSql({u"select rows with a schema"_s});
+        rows.setSql({u"select * from rows_with_a_schema"_s});
         view::ResultGrid::of(*window).setDataSet(rows.open());
         server->answer(u" qry"_s, script(u"select [id] from [Sales].[Orders]"_s));
 
