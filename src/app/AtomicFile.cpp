@@ -32,13 +32,16 @@ bool writeAll(int fd, const char *data, qsizetype size)
 
 } // namespace
 
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes, unsigned newFileMode)
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes, unsigned newFileMode,
+                         FileSecrecy secrecy)
 {
     const QByteArray target = QFile::encodeName(path);
     mode_t mode = mode_t(newFileMode);
     struct stat existing {};
     if (::stat(target.constData(), &existing) == 0)
         mode = existing.st_mode & 07777;
+    if (secrecy == FileSecrecy::HoldsSecret)
+        mode &= ~mode_t(077);
 
     QByteArray temporary = QFile::encodeName(QFileInfo(path).absolutePath()) + "/." +
                            QFile::encodeName(QFileInfo(path).fileName()) + ".XXXXXX";

@@ -16,9 +16,9 @@ IniDocument loadForWriting(const QString &path)
     return ReadIniSnapshotForWriting(path);
 }
 
-void store(const QString &path, const IniDocument &document)
+void store(const QString &path, const IniDocument &document, FileSecrecy secrecy = FileSecrecy::Plain)
 {
-    StoreIniSnapshot(path, document);
+    StoreIniSnapshot(path, document, secrecy);
 }
 
 } // namespace
@@ -60,6 +60,13 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     IniDocument document = loadForWriting(m_path);
     document.setValue(section, key, value);
     store(m_path, document);
+}
+
+void IniFile::writeSecretString(const QString &section, const QString &key, const QString &value)
+{
+    IniDocument document = loadForWriting(m_path);
+    document.setValue(section, key, value);
+    store(m_path, document, FileSecrecy::HoldsSecret);
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)

@@ -31,6 +31,9 @@ public:
     // Each throws SettingsError("Unable to write to <path>") when the file cannot be written.
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
+    // A value that is a secret (a password, even scrambled): the file becomes readable and
+    // writable by its owner only, whatever mode it had.
+    void writeSecretString(const QString &section, const QString &key, const QString &value);
     void eraseSection(const QString &section);
     void deleteKey(const QString &section, const QString &key);
 

@@ -21,14 +21,14 @@ IniDocument ReadIniSnapshotForWriting(const QString &path)
     if (!file.exists())
         return IniDocument::parse(QByteArray());
     if (!file.open(QIODevice::ReadOnly))
-        throw SettingsError(QStringLiteral("Unable to write to %1").arg(path));
+        throw SettingsError(QStringLiteral("Unable to write to %1").arg(path)); // untranslated: the settings files' wording, as ever
     return IniDocument::parse(file.readAll());
 }
 
-void StoreIniSnapshot(const QString &path, const IniDocument &document)
+void StoreIniSnapshot(const QString &path, const IniDocument &document, FileSecrecy secrecy)
 {
-    if (!WriteFileAtomically(path, document.serialize()))
-        throw SettingsError(QStringLiteral("Unable to write to %1").arg(path));
+    if (!WriteFileAtomically(path, document.serialize(), 0600, secrecy))
+        throw SettingsError(QStringLiteral("Unable to write to %1").arg(path)); // untranslated: as above
 }
 
 } // namespace app

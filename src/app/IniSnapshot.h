@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AtomicFile.h"
 #include "app/IniDocument.h"
 
 #include <QString>
@@ -14,7 +15,8 @@ IniDocument ReadIniSnapshot(const QString &path);
 // be read, so that it is never replaced by one holding only the new keys.
 IniDocument ReadIniSnapshotForWriting(const QString &path);
 // Replaces the file with the document atomically; throws SettingsError when it cannot be written,
-// leaving the file as it was.
-void StoreIniSnapshot(const QString &path, const IniDocument &document);
+// leaving the file as it was. A document that holds a secret makes the file its owner's alone.
+void StoreIniSnapshot(const QString &path, const IniDocument &document,
+                      FileSecrecy secrecy = FileSecrecy::Plain);
 
 } // namespace app

@@ -7,8 +7,6 @@
 #include "app/SecretStore.h"
 #include "app/Translation.h"
 
-#include <QFileInfo>
-
 namespace app {
 
 namespace {
@@ -32,20 +30,16 @@ void writeUnlessDefault(IniFile &ini, const QString &key, bool value, bool defau
         ini.deleteKey(kServer, key);
 }
 
-QString secretAccount(const QString &iniPath)
+void writePassword(IniFile &ini, const LoginSettings &login)
 {
-    return QFileInfo(iniPath).absoluteFilePath();
-}
-
-void writePassword(IniFile &ini, const QString &password)
-{
-    const QString account = secretAccount(ini.path());
-    if (!password.isEmpty() && SecretStore::instance().write(account, password)) {
-        ini.writeString(kServer, kPassword, QString());
+    const QString account = SecretStoreAccount(login.serverName, login.login);
+    if (!login.password.isEmpty() && SecretStore::instance().write(account, login.password)) {
+        ini.writeSecretString(kServer, kPassword, QString());
         ini.writeInteger(kServer, kPasswordInSecretStore, 1);
         return;
     }
-    ini.writeString(kServer, kPassword, ScramblePassword(password, scrambleKey()));
+    // Scrambled with a key anyone can read in the program: only the file's mode keeps it private.
+    ini.writeSecretString(kServer, kPassword, ScramblePassword(login.password, scrambleKey()));
     if (ini.keyExists(kServer, kPasswordInSecretStore)) {
         ini.deleteKey(kServer, kPasswordInSecretStore);
         SecretStore::instance().remove(account);
@@ -53,6 +47,13 @@ void writePassword(IniFile &ini, const QString &password)
 }
 
 } // namespace
+
+QString SecretStoreAccount(const QString &serverName, const QString &login)
+{
+    // Server names compare without regard to case (DNS, instance names); a login may be
+    // case-sensitive on a server with a binary collation.
+    return login.trimmed() + QLatin1Char('@') + serverName.trimmed().toLower();
+}
 
 SecretStoreError::SecretStoreError()
     : SettingsError(
@@ -70,7 +71,7 @@ void SaveSettingsTo(const QString &iniPath, const QString &languageFile, const L
     ini.writeString(kServer, QStringLiteral("WindowsAuth"), login.windowsAuth ? QStringLiteral("1") : QStringLiteral("0"));
     ini.writeString(kServer, QStringLiteral("Login"), login.login);
     if (consent == PasswordConsent::Store && !login.passwordUnknown)
-        writePassword(ini, login.password);
+        writePassword(ini, login);
     writeUnlessDefault(ini, kUseEncryptionForData, login.encryptData, true);
     writeUnlessDefault(ini, kTrustServerCertificate, login.trustServerCertificate, false);
     ini.writeString(QStringLiteral("Settings"), QStringLiteral("DiskPath"), diskPath);
@@ -86,7 +87,10 @@ QString ReadStoredPassword(const QString &iniPath)
 {
     const IniFile ini(iniPath);
     if (ini.readInteger(kServer, kPasswordInSecretStore, 0) == 1) {
-        std::optional<QString> secret = SecretStore::instance().read(secretAccount(iniPath));
+        // The secret of the server and login the file names now: after an edit of the file's
+        // [Server] lines, the password kept for the old server is not sent to the new one.
+        std::optional<QString> secret = SecretStore::instance().read(SecretStoreAccount(
+            ini.readString(kServer, QStringLiteral("ServerName")), ini.readString(kServer, QStringLiteral("Login"))));
         if (!secret)
             throw SecretStoreError();
         return *secret;

@@ -36,6 +36,11 @@ public:
     SecretStoreError();
 };
 
+// The name under which the desktop's secret store keeps the password of a login on a server. The
+// password belongs to the login on that server, not to the file that names them: two profiles of
+// the same login share it, and a file whose server is edited no longer reaches it.
+QString SecretStoreAccount(const QString &serverName, const QString &login);
+
 // Writes, in this order, Interface/LanguageFile, Server/ServerName, Database, WindowsAuth, Login,
 // Password (only with consent, and never in place of a password that could not be read), the two
 // encryption keys where they are not the default, and Settings/DiskPath to the main settings file.
@@ -51,8 +56,8 @@ LoginSettings ReadLoginFields(const QString &iniPath);
 // SecretStoreError when the password lives in a secret store that does not give it.
 LoginSettings ReadLoginSettings(const QString &iniPath);
 
-// The password kept for a settings file: from the desktop's secret store when the file says the
-// password lives there, else unscrambled from the file's Password value. Throws as
+// The password kept for a settings file: from the desktop's secret store (under the account of
+// the server and login the file names) when the file says the password lives there, else unscrambled from the file's Password value. Throws as
 // ReadLoginSettings does.
 QString ReadStoredPassword(const QString &iniPath);
 

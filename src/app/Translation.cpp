@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <mutex>
+#include <shared_mutex>
+
 namespace app {
 
 namespace {
@@ -26,6 +29,17 @@ QString trimBlanksAndControls(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+// Texts are translated on worker threads too (a server step's labels, a failed login's message),
+// while the window may load another language file: the dictionary is read under a shared lock
+// and replaced under an exclusive one.
+std::shared_mutex &dictionaryLock()
+{
+    // Never destroyed: a login abandoned by the user may still end, and translate its message,
+    // while the program's static objects go.
+    static std::shared_mutex *const lock = new std::shared_mutex;
+    return *lock;
+}
+
 } // namespace
 
 TranslationDictionary &translationDictionary()
@@ -36,6 +50,7 @@ TranslationDictionary &translationDictionary()
 
 QString Translate(const QString &source)
 {
+    const std::shared_lock lock(dictionaryLock());
     const TranslationDictionary &dictionary = translationDictionary();
     const auto found = dictionary.constFind(source);
     if (found != dictionary.constEnd())
@@ -84,13 +99,17 @@ TranslationDictionary ParseLanguageText(const QString &text)
 
 void LoadLanguageFile(const QString &path)
 {
-    TranslationDictionary &dictionary = translationDictionary();
-    dictionary.clear();
+    TranslationDictionary loaded;
     QFile file(path);
     if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
-        dictionary = ParseLanguageText(DecodeTextFile(file.readAll()));
+        loaded = ParseLanguageText(DecodeTextFile(file.readAll()));
+    const bool designLanguage = loaded.isEmpty();
+    {
+        const std::unique_lock lock(dictionaryLock());
+        translationDictionary().swap(loaded);
+    }
     // A file that cannot be read leaves the design language, and its dates.
-    ApplyInterfaceLocale(dictionary.isEmpty() ? QString() : path);
+    ApplyInterfaceLocale(designLanguage ? QString() : path);
     emit languageChanges().changed();
 }
 

@@ -14,6 +14,9 @@ using TranslationDictionary = QHash<QString, QString>;
 // A translation function handed to components that must not depend on the dictionary itself.
 using TTranslateFunc = std::function<QString(const QString &)>;
 
+// The dictionary itself, for the GUI thread while no other thread translates (tests set entries
+// through it). Translate may be called from any thread; LoadLanguageFile replaces the dictionary
+// under a lock that Translate takes too.
 TranslationDictionary &translationDictionary();
 
 // The translation of the source text, or the text itself when the language file has none. A text

@@ -89,25 +89,64 @@ QList<FoundRow> searchDatabases(db::Connection &connection, const CommandLineReq
     return FoundRowsOf(qRes.open());
 }
 
-QList<FoundRow> searchTableContents(db::Connection &connection, const QString &database,
-                                    const QString &pattern, const QString &mask,
-                                    const SearchReporting &reporting)
+QList<FoundRow> searchTableContents(db::Connection &connection, const CommandLineRequest &request,
+                                    const QString &database, const QString &pattern,
+                                    const SearchReporting &reporting, SearchFindings &findings)
 {
     search::TableContentRequest content;
     content.database = database;
     content.pattern = pattern;
-    content.mask = mask;
-    const QList<search::ContentColumn> columns = search::ListContentColumns(connection, content);
+    content.mask = search::WrapInWildcards(request.tableMask, request.exactMatch);
+    const QList<search::ContentColumn> columns =
+        search::ListContentColumns(connection, content, request.timeoutSeconds);
     QList<search::ColumnOutcome> hits;
     search::SearchContentColumns(
-        connection, columns, pattern, [&](const search::ColumnOutcome &outcome, int done, int total) {
-            if (outcome.kind == search::ColumnOutcome::Kind::Found)
-                hits << outcome;
-            else if (outcome.kind == search::ColumnOutcome::Kind::Failed)
+        connection, columns, pattern,
+        [&](const search::ColumnOutcome &outcome, int done, int total) {
+            if (outcome.kind == search::ColumnOutcome::Kind::Found) {
+                search::ColumnOutcome hit = outcome;
+                hit.text = search::UnescapeXmlText(hit.text);
+                hits << hit;
+            } else if (outcome.kind == search::ColumnOutcome::Kind::Failed) {
+                findings.incomplete = true;
                 report(reporting.warning, search::ColumnOutcomeLine(outcome));
+            }
             report(reporting.progress, app::Translate(u"Просмотрено полей: %1 из %2"_s).arg(done).arg(total));
-        });
+        },
+        request.timeoutSeconds);
     return FoundRowsOf(search::TableContentRows(hits));
+}
+
+// The databases named on the command line that the server opens. Each is made current once: a
+// name the server does not know (error 911) or will not open is reported and left out.
+QStringList openableDatabases(db::Connection &connection, const QStringList &named,
+                              const SearchReporting &reporting, SearchFindings &findings)
+{
+    QStringList openable;
+    for (const QString &database : named) {
+        if (openable.contains(database))
+            continue;
+        try {
+            connection.setCurrentDatabase(database);
+            openable << database;
+        } catch (const db::CancelledError &) {
+            throw;
+        } catch (const db::TimeoutError &) {
+            throw;
+        } catch (const db::ConnectionError &) {
+            throw;
+        } catch (const db::DatabaseError &error) {
+            if (error.nativeError() == 911) {
+                findings.missingDatabase = true;
+                report(reporting.warning, app::Translate(u"Нет базы данных %1 на сервере."_s).arg(database));
+            } else {
+                findings.incomplete = true;
+                report(reporting.warning, app::Translate(u"Не удалось открыть базу данных %1: %2"_s)
+                                              .arg(database, error.message().simplified()));
+            }
+        }
+    }
+    return openable;
 }
 
 QList<FoundRow> searchScripts(const CommandLineRequest &request, const QString &pattern,
@@ -148,31 +187,35 @@ QStringList ListDatabases(db::Connection &connection)
     return databases;
 }
 
-QList<FoundRow> RunCommandLineSearch(const CommandLineRequest &request, db::Connection *connection,
-                                     const SearchReporting &reporting, const std::function<bool()> &cancelled)
+SearchFindings RunCommandLineSearch(const CommandLineRequest &request, db::Connection *connection,
+                                    const SearchReporting &reporting, const std::function<bool()> &cancelled)
 {
     const QString pattern = search::WrapInWildcards(request.searchText, request.exactMatch);
-    QList<FoundRow> found;
+    SearchFindings findings;
     if (connection) {
-        QStringList databases = request.databases;
+        QStringList databases;
         if (request.allDatabases)
             databases = ListDatabases(*connection);
-        else if (databases.isEmpty())
+        else if (!request.databases.isEmpty())
+            databases = openableDatabases(*connection, request.databases, reporting, findings);
+        else
             databases << connection->currentDatabase();
 
         const search::ObjectSearchRequest objects = objectRequest(request, pattern);
-        if (!request.tableMask.isEmpty()) {
+        if (databases.isEmpty()) {
+            // Nothing named could be opened: the warnings said why.
+        } else if (!request.tableMask.isEmpty()) {
             for (const QString &database : std::as_const(databases))
-                found << searchTableContents(*connection, database, pattern, request.tableMask, reporting);
+                findings.rows << searchTableContents(*connection, request, database, pattern, reporting, findings);
         } else if (databases.size() == 1 && !request.allDatabases) {
-            found << searchOneDatabase(*connection, request, objects, databases.first(), reporting);
+            findings.rows << searchOneDatabase(*connection, request, objects, databases.first(), reporting);
         } else {
-            found << searchDatabases(*connection, request, objects, databases, reporting);
+            findings.rows << searchDatabases(*connection, request, objects, databases, reporting);
         }
     }
     if (!request.diskFolder.isEmpty())
-        found << searchScripts(request, pattern, reporting, cancelled);
-    return found;
+        findings.rows << searchScripts(request, pattern, reporting, cancelled);
+    return findings;
 }
 
 } // namespace cli

@@ -1,5 +1,6 @@
 #include "cli/InterruptWatcher.h"
 
+#include "cli/PasswordPrompt.h"
 #include "cli/SearchTool.h"
 #include "db/Connection.h"
 
@@ -51,8 +52,12 @@ void InterruptWatcher::watch()
         int signal = 0;
         if (sigwait(&set, &signal) != 0 || signal != SIGINT)
             return;
-        if (m_interrupted.exchange(true))
+        // A password prompt waits in a read that no signal ends: the run ends at the first
+        // interrupt, with the terminal's echo back on (the prompt's own restore never runs).
+        if (RestoreTerminalOfWaitingPrompt() || m_interrupted.exchange(true)) {
+            RestoreTerminalOfWaitingPrompt();
             _exit(Interrupted);
+        }
         const std::lock_guard lock(m_mutex);
         if (m_connection)
             m_connection->cancel();

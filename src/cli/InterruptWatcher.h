@@ -14,7 +14,8 @@ namespace cli {
 // own with sigwait, so that the cancel runs as ordinary code, not in a signal handler. The first
 // interrupt cancels the statement running on the registered connection (the driver sends the
 // attention) and marks the run interrupted; the run then ends with status 130. A second one ends
-// the process at once, for a step that cannot be cancelled (the login).
+// the process at once, for a step that cannot be cancelled (the login). While the password prompt
+// waits, the first one ends the process, with the terminal's echo restored.
 // Construct it in main() before any other thread starts, so that they inherit the blocked signal.
 class InterruptWatcher
 {

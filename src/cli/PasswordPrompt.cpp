@@ -1,6 +1,7 @@
 #include "cli/PasswordPrompt.h"
 
 #include <cstdio>
+#include <mutex>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -27,6 +28,22 @@ private:
     int m_fd;
 };
 
+// The terminal of the prompt that waits, for an interrupt that ends the process meanwhile: the
+// destructor below never runs then.
+struct WaitingPrompt
+{
+    std::mutex mutex;
+    int fd = -1;
+    termios original{};
+};
+
+WaitingPrompt &waitingPrompt()
+{
+    // Never destroyed: the watcher thread may ask while static destructors run.
+    static WaitingPrompt *const prompt = new WaitingPrompt;
+    return *prompt;
+}
+
 // Echo off for the lifetime of the object.
 class EchoOff
 {
@@ -39,12 +56,22 @@ public:
         termios quiet = m_original;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         quiet.c_lflag |= ECHONL;
-        return tcsetattr(m_fd, TCSAFLUSH, &quiet) == 0;
+        WaitingPrompt &waiting = waitingPrompt();
+        const std::lock_guard lock(waiting.mutex);
+        if (tcsetattr(m_fd, TCSAFLUSH, &quiet) != 0)
+            return false;
+        waiting.fd = m_fd;
+        waiting.original = m_original;
+        return true;
     }
     ~EchoOff()
     {
-        if (m_saved)
-            tcsetattr(m_fd, TCSAFLUSH, &m_original);
+        if (!m_saved)
+            return;
+        WaitingPrompt &waiting = waitingPrompt();
+        const std::lock_guard lock(waiting.mutex);
+        tcsetattr(m_fd, TCSAFLUSH, &m_original);
+        waiting.fd = -1;
     }
     EchoOff(const EchoOff &) = delete;
     EchoOff &operator=(const EchoOff &) = delete;
@@ -56,6 +83,19 @@ private:
 };
 
 } // namespace
+
+bool RestoreTerminalOfWaitingPrompt()
+{
+    WaitingPrompt &waiting = waitingPrompt();
+    const std::lock_guard lock(waiting.mutex);
+    if (waiting.fd < 0)
+        return false;
+    tcsetattr(waiting.fd, TCSAFLUSH, &waiting.original);
+    // The line the user was typing on ends, as after Enter.
+    [[maybe_unused]] const ssize_t written = ::write(waiting.fd, "\n", 1);
+    waiting.fd = -1;
+    return true;
+}
 
 bool CanPromptForPassword()
 {

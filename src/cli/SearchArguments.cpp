@@ -5,6 +5,8 @@
 #include "search/KindFlags.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTranslator>
 
 #include <algorithm>
 
@@ -29,6 +31,49 @@ QDateTime parseDay(const QString &text)
     const QDate day = QDate::fromString(text.trimmed(), Qt::ISODate);
     return day.isValid() ? QDateTime(std::max(day, kEarliestDate), QTime(0, 0)) : QDateTime();
 }
+
+// The texts QCommandLineParser writes itself (the help's headings, its own error messages) in the
+// language of the run: each English text of the parser has a Russian key of the language files.
+class ParserTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "QCommandLineParser") != 0 || !sourceText)
+            return {};
+        static const QHash<QByteArray, QString> keys{
+            {"Usage: %1", u"Использование: %1"_s},
+            {"[options]", u"[параметры]"_s},
+            {"Options:", u"Параметры:"_s},
+            {"Arguments:", u"Аргументы:"_s},
+            {"Unknown option '%1'.", u"Неизвестный параметр «%1»."_s},
+            {"Unknown options: %1.", u"Неизвестные параметры: %1."_s},
+            {"Missing value after '%1'.", u"Нет значения после «%1»."_s},
+            {"Unexpected value after '%1'.", u"Лишнее значение после «%1»."_s},
+        };
+        const auto key = keys.constFind(QByteArray(sourceText));
+        return key == keys.cend() ? QString() : app::Translate(*key);
+    }
+};
+
+// The translator is the application's for the time the parser runs.
+class InstalledTranslator
+{
+public:
+    InstalledTranslator() : m_installed(QCoreApplication::installTranslator(&m_translator)) {}
+    ~InstalledTranslator()
+    {
+        if (m_installed)
+            QCoreApplication::removeTranslator(&m_translator);
+    }
+    InstalledTranslator(const InstalledTranslator &) = delete;
+    InstalledTranslator &operator=(const InstalledTranslator &) = delete;
+
+private:
+    ParserTranslator m_translator;
+    bool m_installed;
+};
 
 ArgumentsOutcome usageError(const QString &message)
 {
@@ -73,6 +118,7 @@ QString KindParameter(const QString &name)
 ArgumentsOutcome ParseSearchArguments(const QStringList &arguments, bool outputIsTerminal,
                                       const QDateTime &now)
 {
+    const InstalledTranslator translator;
     QCommandLineParser parser;
     parser.setApplicationDescription(
         tr(u"Ищет текст в именах и исходном коде объектов баз данных SQL Server и в файлах SQL-скриптов."_s));
@@ -158,6 +204,8 @@ ArgumentsOutcome ParseSearchArguments(const QStringList &arguments, bool outputI
             return usageError(tr(u"Укажите либо --database, либо --all-databases."_s));
         if (request.databases.contains(QString()))
             return usageError(tr(u"Имя базы данных не может быть пустым."_s));
+        if (!request.profile.isEmpty() && (!request.user.isEmpty() || request.windowsAuth))
+            return usageError(tr(u"Профиль сам задаёт вход: --user и --windows-auth с --profile не указываются."_s));
         if (request.profile.isEmpty()) {
             if (!request.allDatabases && request.databases.isEmpty())
                 return usageError(tr(u"Укажите базу данных (--database) или --all-databases."_s));
@@ -169,6 +217,16 @@ ArgumentsOutcome ParseSearchArguments(const QStringList &arguments, bool outputI
     } else if (request.allDatabases || !request.databases.isEmpty() || !request.user.isEmpty() ||
                request.windowsAuth || !request.tableMask.isEmpty()) {
         return usageError(tr(u"Для этих параметров нужен сервер (--server или --profile)."_s));
+    }
+
+    // The table-content search looks at column values: object kinds, scopes and creation dates do
+    // not apply to it, and an option that would be ignored is refused instead.
+    if (!request.tableMask.isEmpty()) {
+        for (const QCommandLineOption *objectOption : {&scope, &kinds, &from, &to}) {
+            if (parser.isSet(*objectOption))
+                return usageError(tr(u"Параметр --%1 не действует при поиске в данных таблиц (--tables)."_s)
+                                      .arg(objectOption->names().constFirst()));
+        }
     }
 
     const QString scopeName = parser.value(scope).trimmed().toLower();

@@ -68,8 +68,25 @@ std::optional<Refusal> loadLanguage(const QString &code)
     return Refusal{tr(u"Нет файла языка для кода: "_s) + code, UsageError};
 }
 
-// The login values of the request: a saved profile, or the options with the password from the
+// The password for a login by name: MORVEX_PASSWORD, else the terminal. Nothing with a refusal
+// when neither gives one.
+std::variant<QString, Refusal> givenPassword(const QString &user, ToolConsole &console)
+{
+    if (console.environmentPassword)
+        return *console.environmentPassword;
+    if (console.promptPassword) {
+        const std::optional<QString> typed = console.promptPassword(tr(u"Пароль пользователя %1: "_s).arg(user));
+        if (!typed)
+            return Refusal{tr(u"Пароль не введён."_s), UsageError};
+        return *typed;
+    }
+    return Refusal{tr(u"Нужен пароль: задайте переменную окружения MORVEX_PASSWORD."_s), UsageError};
+}
+
+// The login values of the request: a saved profile, or the options, with the password from the
 // environment or the terminal. The encryption choices are the window's (settings or profile).
+// A profile's stored password gives way to MORVEX_PASSWORD, and where it cannot be read (the
+// desktop's secret store, absent in CI or over ssh) the terminal is asked, as for --user.
 std::variant<connection::LoginFields, Refusal> loginFields(const CommandLineRequest &request,
                                                            ToolConsole &console)
 {
@@ -85,8 +102,21 @@ std::variant<connection::LoginFields, Refusal> loginFields(const CommandLineRequ
         fields.user = profile.login.login;
         fields.encryptData = profile.login.encryptData;
         fields.trustServerCertificate = profile.login.trustServerCertificate;
-        if (!fields.windowsAuth)
-            fields.password = connection::ReadProfilePassword(path);
+        if (!fields.windowsAuth) {
+            if (console.environmentPassword) {
+                fields.password = *console.environmentPassword;
+            } else {
+                try {
+                    fields.password = connection::ReadProfilePassword(path);
+                } catch (const app::SecretStoreError &error) {
+                    writeLine(console.err, error.message());
+                    auto typed = givenPassword(fields.user, console);
+                    if (const auto *refusal = std::get_if<Refusal>(&typed))
+                        return *refusal;
+                    fields.password = std::get<QString>(typed);
+                }
+            }
+        }
     } else {
         const app::LoginSettings saved = app::ReadLoginFields(app::AppPaths::settingsFilePath());
         fields.server = request.server;
@@ -95,23 +125,15 @@ std::variant<connection::LoginFields, Refusal> loginFields(const CommandLineRequ
         fields.encryptData = saved.encryptData;
         fields.trustServerCertificate = saved.trustServerCertificate;
         if (!fields.windowsAuth) {
-            if (console.environmentPassword) {
-                fields.password = *console.environmentPassword;
-            } else if (console.promptPassword) {
-                const std::optional<QString> typed =
-                    console.promptPassword(tr(u"Пароль пользователя %1: "_s).arg(request.user));
-                if (!typed)
-                    return Refusal{tr(u"Пароль не введён."_s), UsageError};
-                fields.password = *typed;
-            } else {
-                return Refusal{tr(u"Нужен пароль: задайте переменную окружения MORVEX_PASSWORD."_s),
-                               UsageError};
-            }
+            auto typed = givenPassword(request.user, console);
+            if (const auto *refusal = std::get_if<Refusal>(&typed))
+                return *refusal;
+            fields.password = std::get<QString>(typed);
         }
     }
-    if (!request.databases.isEmpty())
-        fields.database = request.databases.first();
-    if (request.allDatabases || fields.database.trimmed().isEmpty())
+    // Named databases are opened one by one after the login, so that a misspelt one is reported
+    // as such and does not fail the login (and with it the search of the others).
+    if (request.allDatabases || !request.databases.isEmpty() || fields.database.trimmed().isEmpty())
         fields.database = u"master"_s;
     return fields;
 }
@@ -140,9 +162,13 @@ private:
 bool writeOutput(const CommandLineRequest &request, const QByteArray &bytes, ToolConsole &console)
 {
     if (request.outputFile.isEmpty()) {
-        if (console.out)
-            console.out->write(bytes);
-        return true;
+        // A full disk or a closed pipe behind the redirection: the rows did not arrive, and a
+        // script must not take the run for a success.
+        if (!console.out || console.out->write(bytes) == bytes.size())
+            return true;
+        writeLine(console.err, tr(u"Не удалось записать результат в стандартный вывод: "_s) +
+                                   console.out->errorString());
+        return false;
     }
     // A failed write leaves an earlier file of that name as it was.
     QSaveFile file(request.outputFile);
@@ -167,7 +193,7 @@ int search(const CommandLineRequest &request, ToolConsole &console)
         writeLine(console.err, (showProgress ? u"\r\x1b[K"_s : QString()) + line);
     };
 
-    QList<FoundRow> rows;
+    SearchFindings findings;
     if (request.usesServer()) {
         auto fields = loginFields(request, console);
         if (const auto *refusal = std::get_if<Refusal>(&fields)) {
@@ -179,15 +205,21 @@ int search(const CommandLineRequest &request, ToolConsole &console)
         connection.setTlsOptions(app::ReadTlsOptions(login.server));
         const ConnectionRegistration registration(console, connection);
         connection.open();
-        rows = RunCommandLineSearch(request, &connection, reporting, console.interrupted);
+        findings = RunCommandLineSearch(request, &connection, reporting, console.interrupted);
     } else {
-        rows = RunCommandLineSearch(request, nullptr, reporting, console.interrupted);
+        findings = RunCommandLineSearch(request, nullptr, reporting, console.interrupted);
     }
     if (showProgress && console.err)
         console.err->write("\r\x1b[K");
-    if (!writeOutput(request, FormatRows(request.format, rows), console))
+    if (!writeOutput(request, FormatRows(request.format, findings.rows), console))
         return Failure;
-    return rows.isEmpty() ? FoundNothing : FoundSomething;
+    // What could not be searched outranks what was found: "nothing found" or "found" would claim
+    // an answer for all that was asked.
+    if (findings.missingDatabase)
+        return UsageError;
+    if (findings.incomplete)
+        return Failure;
+    return findings.rows.isEmpty() ? FoundNothing : FoundSomething;
 }
 
 } // namespace

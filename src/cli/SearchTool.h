@@ -15,11 +15,14 @@ class Connection;
 namespace cli {
 
 // The exit statuses of morvex-search: a script tests "found" with && and tells the failures apart.
+// Like grep, an input that could not be searched outranks the hits: the rows found are still
+// written, and the status says that the answer is not complete.
 enum ExitStatus : int {
     FoundSomething = 0,
     FoundNothing = 1,
-    UsageError = 2,
-    Failure = 3, // connection, server, settings or file error
+    UsageError = 2, // also: a database named with --database does not exist
+    Failure = 3,    // connection, server, settings or file error; a named database the server would
+                    // not open, or a column of --tables that could not be searched
     Interrupted = 130,
 };
 

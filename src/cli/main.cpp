@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
     try {
         db::FreeTdsConfiguration::prepare();
     } catch (const db::ConnectionError &) {
-        // Reported by the login that verifies its server.
+        // Every login then fails with this reason: none may set the environment later.
     }
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("morvex-search"));
@@ -30,8 +30,10 @@ int main(int argc, char *argv[])
 
     QFile out;
     QFile err;
-    out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    // By descriptor, not through stdio's buffer: a write that fails (a full disk behind ">") fails
+    // here, where the exit status can still say so, not at exit.
+    out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    err.open(STDERR_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
 
     cli::ToolConsole console;
     console.out = &out;

@@ -63,7 +63,7 @@ QString withServerAddress(const QString &message, const ServerAddress &address)
         }
     }
     if (!added)
-        lines.append(QStringLiteral("Server: %1").arg(address.displayText()));
+        lines.append(app::Translate(QStringLiteral("Сервер: %1")).arg(address.displayText()));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -79,12 +79,12 @@ QString withServerAddress(const QString &message, const ServerAddress &address)
                 .arg(address.displayText()),
             QStringLiteral("HYT00"));
     case SocketFailure::Kind::Unreachable:
-        throw ConnectionError(QStringLiteral("Unable to connect: %1").arg(what) + whereText(address),
+        throw ConnectionError(QStringLiteral("Unable to connect: %1").arg(what) + whereText(address), // untranslated: the driver's wording, which the window recognises
                               QStringLiteral("08001"));
     case SocketFailure::Kind::Closed:
         break;
     }
-    throw ConnectionError(QStringLiteral("Read from the server failed: %1").arg(what) + whereText(address),
+    throw ConnectionError(QStringLiteral("Read from the server failed: %1").arg(what) + whereText(address), // untranslated: as above
                           QStringLiteral("08S01"));
 }
 
@@ -254,7 +254,8 @@ void Connection::open()
     const OledbConnectionString parsed(d->connectionString);
     const ServerAddress address = parsed.server();
     if (address.host.isEmpty())
-        throw ConnectionError(QStringLiteral("The connection string names no server (Data Source)"));
+        throw ConnectionError(
+            app::Translate(QStringLiteral("В строке подключения не указан сервер (Data Source)")));
     int timeout = d->loginTimeout;
     if (timeout < 0)
         timeout = parsed.connectTimeout() > 0 ? parsed.connectTimeout() : defaultLoginTimeout;
@@ -310,9 +311,9 @@ void Connection::open()
         QString message = error ? error->message() : QStringLiteral("Unable to connect to data source");
         message = withServerAddress(message, address);
         if (parsed.integratedSecurity())
-            message += QStringLiteral("\nWindows authentication is done through Kerberos: a ticket for the "
-                                      "server's service is needed (kinit), or use SQL Server "
-                                      "authentication.");
+            message += QLatin1Char('\n') +
+                       app::Translate(QStringLiteral(
+                           "Проверка подлинности Windows идёт через Kerberos: нужен билет для службы сервера (kinit), либо войдите как пользователь SQL Server."));
         // every failure to log in is a connection failure, whatever state the driver gave
         throw ConnectionError(message, error ? error->sqlState() : QStringLiteral("08001"),
                               error ? error->nativeError() : 0);

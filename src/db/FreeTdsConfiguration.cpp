@@ -43,6 +43,9 @@ struct State
     std::unique_ptr<QTemporaryDir> dir;
     QMap<int, QByteArray> sections;
     int next = 1;
+    bool prepared = false; // FREETDSCONF names the file, set before any other thread existed
+    QString preparationFailure; // why prepare() failed
+    bool closed = false;   // the program is ending: the folder is gone, nothing is written any more
 
     QString folder()
     {
@@ -61,21 +64,36 @@ struct State
 
     void write()
     {
+        if (closed)
+            return;
         QByteArray text;
         for (const QByteArray &section : std::as_const(sections))
             text += section;
         replace(file(), text);
-        const QByteArray path = QFile::encodeName(file());
-        if (qgetenv("FREETDSCONF") != path)
-            qputenv("FREETDSCONF", path);
     }
 };
 
 State &state()
 {
-    static State instance;
-    return instance;
+    // Never destroyed: a login that the user abandoned may end, and remove its section, after the
+    // program's static objects are gone (the user quit meanwhile).
+    static State *const instance = new State;
+    return *instance;
 }
+
+// Removes the folder when the program ends, under the state's lock, and marks the state closed
+// for the sections of logins still running then.
+struct FolderRemoval
+{
+    ~FolderRemoval()
+    {
+        State &s = state();
+        QMutexLocker lock(&s.mutex);
+        s.closed = true;
+        s.dir.reset();
+    }
+};
+FolderRemoval folderRemoval;
 
 } // namespace
 
@@ -97,7 +115,16 @@ void FreeTdsConfiguration::prepare()
 {
     State &s = state();
     QMutexLocker lock(&s.mutex);
-    s.write();
+    try {
+        s.write();
+    } catch (const ConnectionError &error) {
+        s.preparationFailure = error.message();
+        throw;
+    }
+    const QByteArray path = QFile::encodeName(s.file());
+    if (qgetenv("FREETDSCONF") != path)
+        qputenv("FREETDSCONF", path);
+    s.prepared = true;
 }
 
 QString FreeTdsConfiguration::filePath()
@@ -111,6 +138,14 @@ std::unique_ptr<FreeTdsConfiguration::Section> FreeTdsConfiguration::addChannel(
 {
     State &s = state();
     QMutexLocker lock(&s.mutex);
+    // Without FREETDSCONF the driver would read the system's configuration and could reach the
+    // server past the channel; setting it now, from the login's thread, would race with every
+    // other thread that reads the environment. The login fails instead.
+    if (!s.prepared || s.closed)
+        throw ConnectionError(s.preparationFailure.isEmpty()
+                                  ? app::Translate(QStringLiteral(
+                                        "Настройки драйвера FreeTDS не были подготовлены при запуске программы"))
+                                  : s.preparationFailure);
     const int id = s.next++;
     const QString name = QStringLiteral("morvex%1").arg(id);
     const QString text =

@@ -32,7 +32,8 @@ public:
     };
 
     // Adds a section for the channel listening on that loopback port. Throws ConnectionError when
-    // the file cannot be written.
+    // the file cannot be written, or when prepare() did not succeed (the driver would otherwise
+    // read another configuration).
     static std::unique_ptr<Section> addChannel(quint16 port);
     // Where the file lives; FREETDSCONF names it once the first section was added, or prepare()
     // ran.
@@ -40,8 +41,9 @@ public:
 
     // Writes the (empty) file and points FREETDSCONF at it. Called once at start-up, before any
     // other thread exists: changing the environment while another thread reads it is not safe, and
-    // logins run on worker threads. Throws ConnectionError when the file cannot be written; the
-    // first login then tries again and reports it.
+    // logins run on worker threads. Throws ConnectionError when the file cannot be written; every
+    // login then fails with that reason (fail closed), as none may set the environment later.
+    // The file's folder is removed when the program ends.
     static void prepare();
 };
 

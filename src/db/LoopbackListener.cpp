@@ -57,7 +57,7 @@ LoopbackListener::LoopbackListener()
         ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
         if (m_listener >= 0)
             ::close(m_listener);
-        throw ConnectionError(QStringLiteral("Unable to connect: no local socket for the encrypted channel"),
+        throw ConnectionError(QStringLiteral("Unable to connect: no local socket for the encrypted channel"), // untranslated: the driver's wording
                               QStringLiteral("08001"));
     }
     m_port = ntohs(address.sin_port);

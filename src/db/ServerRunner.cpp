@@ -213,6 +213,11 @@ void ServerRunner::runRequest(std::function<void()> job, bool abandonable)
             QStringLiteral("08S01"));
     if (error)
         std::rethrow_exception(error);
+    // The user cancelled after the work's last statement but before the result came back here:
+    // the command must stop as it would a moment earlier, not go on with its next step (whose
+    // start clears the cancel).
+    if (m_cancelled)
+        throw CancelledError(QStringLiteral("Operation cancelled"), QStringLiteral("HY008"));
 }
 
 void ServerRunner::cancel()

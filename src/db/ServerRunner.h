@@ -59,7 +59,9 @@ public:
 
     // Runs work() on the worker and returns its result, or throws what it threw. The cancel flag of
     // the connection is cleared first, so a new command always starts clean. Throws
-    // RunnerBusyError when a request runs already.
+    // RunnerBusyError when a request runs already. A cancel asked for while the request ran throws
+    // CancelledError, also when the work finished regardless (the cancel came after its last
+    // statement): the caller's next step never runs as if nobody had asked.
     template <class F> auto run(F &&work);
 
     // For work that no cancel reaches (the login: ODBC cannot interrupt it). A cancel abandons the

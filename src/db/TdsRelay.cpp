@@ -77,7 +77,7 @@ TdsRelay::TdsRelay(std::unique_ptr<ServerLink> server, const QString &serverName
 {
     m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wake < 0)
-        throw ConnectionError(QStringLiteral("Unable to connect: no local socket for the encrypted channel"),
+        throw ConnectionError(QStringLiteral("Unable to connect: no local socket for the encrypted channel"), // untranslated: the driver's wording
                               QStringLiteral("08001"));
     m_thread = std::thread([this] { run(); });
 }

@@ -12,6 +12,8 @@
 #include "search/SqlLabel.h"
 #include "search/TypeLabels.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <memory>
 #include <sqlext.h>
@@ -58,11 +60,13 @@ QString ColumnValues(const QVariant &d)
     return text.left(std::clamp<qsizetype>(text.size() - 2, 0, ContentValuesWidth));
 }
 
-QList<ContentColumn> ListContentColumns(db::Connection &connection, const TableContentRequest &request)
+QList<ContentColumn> ListContentColumns(db::Connection &connection, const TableContentRequest &request,
+                                        int timeoutSeconds)
 {
     connection.setCurrentDatabase(request.database);
     const QString bracketed = db::sqlIdentifier(request.database);
     db::Query collect(connection);
+    collect.setTimeout(timeoutSeconds);
     ResultStore::Recreate(collect);
     collect.setSql(QCollectFields());
     collect.setParameter(u"db"_s, bracketed);
@@ -73,7 +77,7 @@ QList<ContentColumn> ListContentColumns(db::Connection &connection, const TableC
     const int parent = listed.fieldIndex(ResultColumn::parentTable);
     const int schema = listed.fieldIndex(ResultColumn::schema);
     if (xn < 0 || parent < 0 || schema < 0)
-        throw db::DatabaseError(u"The list of columns lacks xn, parent_table or sch"_s);
+        throw db::DatabaseError(app::Translate(u"В списке полей нет столбца xn, parent_table или sch"_s));
     QList<ContentColumn> columns;
     columns.reserve(listed.rowCount());
     for (int row = 0; row < listed.rowCount(); ++row)
@@ -84,12 +88,12 @@ QList<ContentColumn> ListContentColumns(db::Connection &connection, const TableC
 
 void SearchContentColumns(
     db::Connection &connection, const QList<ContentColumn> &columns, const QString &pattern,
-    const std::function<void(const ColumnOutcome &outcome, int done, int total)> &onColumn)
+    const std::function<void(const ColumnOutcome &outcome, int done, int total)> &onColumn,
+    int timeoutSeconds)
 {
     const int total = int(columns.size());
     db::Query find(connection);
-    // Scanning a large table takes as long as it takes; the user's cancel stops it.
-    find.setTimeout(0);
+    find.setTimeout(timeoutSeconds);
     find.setParameter(u"pattern"_s, pattern);
     for (int i = 0; i < total; ++i) {
         ColumnOutcome outcome;
@@ -113,6 +117,40 @@ void SearchContentColumns(
         }
         onColumn(outcome, i + 1, total);
     }
+}
+
+QString UnescapeXmlText(const QString &text)
+{
+    static const QRegularExpression escape(u"&(?:#[xX]([0-9A-Fa-f]{1,6})|#([0-9]{1,7})|(lt|gt|amp|quot|apos));"_s);
+    if (!text.contains(u'&'))
+        return text;
+    QString plain;
+    plain.reserve(text.size());
+    qsizetype from = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        plain += QStringView(text).mid(from, match.capturedStart() - from);
+        from = match.capturedEnd();
+        char32_t code = 0;
+        if (match.hasCaptured(1))
+            code = match.captured(1).toUInt(nullptr, 16);
+        else if (match.hasCaptured(2))
+            code = match.captured(2).toUInt();
+        if (match.hasCaptured(3)) {
+            const QString name = match.captured(3);
+            plain += name == u"lt"_s     ? u"<"_s
+                     : name == u"gt"_s   ? u">"_s
+                     : name == u"amp"_s  ? u"&"_s
+                     : name == u"quot"_s ? u"\""_s
+                                         : u"'"_s;
+        } else if (code != 0 && code <= 0x10FFFF) {
+            plain += QString::fromUcs4(&code, 1);
+        } else {
+            plain += match.captured(); // not a character: kept as written
+        }
+    }
+    plain += QStringView(text).mid(from);
+    return plain;
 }
 
 QString ColumnOutcomeLine(const ColumnOutcome &outcome)

@@ -67,15 +67,24 @@ QStringList QFindInTable(const QString &schema, const QString &table, const QStr
 QString ColumnValues(const QVariant &d);
 
 // Makes the request's database current and runs the collecting batch (its error ends the
-// search); returns the listed columns in the order the server gave them.
-QList<ContentColumn> ListContentColumns(db::Connection &connection, const TableContentRequest &request);
+// search); returns the listed columns in the order the server gave them. The batch's time-out is
+// timeoutSeconds (0: none).
+QList<ContentColumn> ListContentColumns(db::Connection &connection, const TableContentRequest &request,
+                                        int timeoutSeconds = 30);
 
-// Queries each column in turn, without time-out. A column whose query fails is reported as Failed
-// and the search goes on; a cancel or a lost connection ends it (thrown). onColumn is called after
-// each column with the number of columns done and listed.
+// Queries each column in turn, by default without time-out (the window: scanning a large table
+// takes as long as it takes, and the user's cancel stops it). A column whose query fails (its
+// time-out too) is reported as Failed and the search goes on; a cancel or a lost connection ends
+// it (thrown). onColumn is called after each column with the number of columns done and listed.
 void SearchContentColumns(
     db::Connection &connection, const QList<ContentColumn> &columns, const QString &pattern,
-    const std::function<void(const ColumnOutcome &outcome, int done, int total)> &onColumn);
+    const std::function<void(const ColumnOutcome &outcome, int done, int total)> &onColumn,
+    int timeoutSeconds = 0);
+
+// A found column's values as the table holds them: FOR XML PATH writes "&", "<", ">" and control
+// characters as XML escapes ("&amp;", "&#x0D;"), which are undone here. An escape that the cut of
+// the list broke off at its end stays as it is.
+QString UnescapeXmlText(const QString &text);
 
 // The line of the content pane that tells one column's outcome.
 QString ColumnOutcomeLine(const ColumnOutcome &outcome);

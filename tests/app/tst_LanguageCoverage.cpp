@@ -232,6 +232,51 @@ private Q_SLOTS:
                             missing.join(QLatin1Char('\n'))));
     }
 
+    // The check above sees Russian literals only; an English text written straight into a
+    // message box, the status bar or an error that the window shows as it is (a connection or
+    // settings error, a runtime error; a database error raised above the data layer, which
+    // otherwise passes the driver's and the server's own wording on) would reach every user
+    // untranslated. A deliberate one (wording that the window or the tests recognise) says
+    // "// untranslated" on the line of the text.
+    void noEnglishTextReachesTheUserUntranslated()
+    {
+        static const QRegularExpression shown(QStringLiteral(
+            "throw\\s+[\\w:]*?(ConnectionError|SettingsError|CertificateError|runtime_error|DatabaseError)\\s*\\(|"
+            "Dialogs::(information|warning|error|confirm|question)\\s*\\(|setStatusText\\s*\\("));
+        static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
+        static const QRegularExpression sentence(QStringLiteral("^[A-Z][a-z]+ [A-Za-z]"));
+        QStringList found;
+        QDirIterator files(qEnvironmentVariable("MORVEX_SOURCE_DIR") + QStringLiteral("/src"),
+                           {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const bool dataLayer = path.contains(QLatin1String("/src/db/"));
+            QFile source(path);
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            const QStringList lines = QString::fromUtf8(source.readAll()).split(QLatin1Char('\n'));
+            for (qsizetype n = 0; n < lines.size(); ++n) {
+                const QRegularExpressionMatch call = shown.match(lines[n]);
+                if (!call.hasMatch() || (dataLayer && call.captured(1) == QLatin1String("DatabaseError")))
+                    continue;
+                // The text follows the call on its line, or starts the next one.
+                qsizetype at = n;
+                QRegularExpressionMatch text = literal.match(lines[n], call.capturedEnd());
+                if (!text.hasMatch() && n + 1 < lines.size()) {
+                    at = n + 1;
+                    text = literal.match(lines[at]);
+                }
+                if (!text.hasMatch() || lines[at].contains(QLatin1String("// untranslated")))
+                    continue;
+                const QString value = unescape(text.captured(1));
+                if (!hasCyrillic(value) && sentence.match(value).hasMatch())
+                    found.append(QStringLiteral("%1:%2: %3").arg(path.section(QLatin1Char('/'), -3)).arg(at + 1).arg(value));
+            }
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("English texts shown without app::Translate:\n") +
+                                             found.join(QLatin1Char('\n'))));
+    }
+
     void englishValuesAreEnglish()
     {
         QFile languageFile(qEnvironmentVariable("MORVEX_BINARY_DIR") + QStringLiteral("/bin/lang_en.txt"));

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <map>
+#include <sys/stat.h>
 
 using namespace app;
 
@@ -197,6 +198,70 @@ private Q_SLOTS:
                  QStringLiteral("1"));
         QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Password")), QString());
         QCOMPARE(secrets.begin()->second, QStringLiteral("s3cret"));
+    }
+
+    // A settings file or profile made readable by others (by hand, or by an older version) loses
+    // its group and other bits as soon as a password goes into it, scrambled or kept in the store;
+    // a save without a password keeps the mode the user chose.
+    void savingAPasswordMakesTheFileTheOwnersOnly_data()
+    {
+        QTest::addColumn<bool>("secretStore");
+        QTest::addColumn<int>("consent");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("scrambled into the file") << false << int(PasswordConsent::Store) << 0600;
+        QTest::newRow("kept in the secret store") << true << int(PasswordConsent::Store) << 0600;
+        QTest::newRow("no password written") << false << int(PasswordConsent::KeepStored) << 0644;
+    }
+    void savingAPasswordMakesTheFileTheOwnersOnly()
+    {
+        QFETCH(bool, secretStore);
+        QFETCH(int, consent);
+        QFETCH(int, mode);
+        testsupport::TemporaryProgramFolder folder;
+        std::map<QString, QString> secrets;
+        if (secretStore)
+            SecretStore::install(std::make_unique<MemorySecretStore>(&secrets));
+        else
+            SecretStore::install(std::make_unique<NoSecretStore>());
+        for (const QString &path : {AppPaths::settingsFilePath(), AppPaths::profileFilePath(QStringLiteral("Prod"))}) {
+            folder.writeFile(QFileInfo(path).fileName(), "[Server]\nServerName=srv\n");
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+            SaveSettingsTo(path, QString(),
+                           {QStringLiteral("srv"), QStringLiteral("db"), false, QStringLiteral("sa"),
+                            QStringLiteral("s3cret")},
+                           QString(), PasswordConsent(consent));
+            struct stat info {};
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+            QCOMPARE(int(info.st_mode & 0777), mode);
+        }
+    }
+
+    // The stored password belongs to a login on a server: after the file's server (or login) is
+    // edited by hand, it is not sent to the new one, and two files of the same login share it.
+    void secretStoreKeysThePasswordByServerAndLogin()
+    {
+        testsupport::TemporaryProgramFolder folder;
+        std::map<QString, QString> secrets;
+        SecretStore::install(std::make_unique<MemorySecretStore>(&secrets));
+        const QString path = AppPaths::settingsFilePath();
+        SaveSettings(QString(), {QStringLiteral("Prod"), QStringLiteral("db"), false, QStringLiteral("sa"),
+                                 QStringLiteral("s3cret")},
+                     QString(), PasswordConsent::Store);
+        QCOMPARE(secrets, (std::map<QString, QString>{{SecretStoreAccount(QStringLiteral("prod"), QStringLiteral("sa")),
+                                                       QStringLiteral("s3cret")}}));
+        const QString profile = AppPaths::profileFilePath(QStringLiteral("Same"));
+        folder.writeFile(QFileInfo(profile).fileName(),
+                         "[Server]\nServerName=PROD\nLogin=sa\nPassword=\nPasswordInSecretStore=1\n");
+        QCOMPARE(ReadStoredPassword(profile), QStringLiteral("s3cret"));
+
+        for (const auto &[key, value] : {std::pair{QStringLiteral("ServerName"), QStringLiteral("attacker")},
+                                         std::pair{QStringLiteral("Login"), QStringLiteral("other")}}) {
+            folder.writeFile(QFileInfo(path).fileName(), "[Server]\nServerName=Prod\nLogin=sa\nPassword=\n"
+                                                           "PasswordInSecretStore=1\n");
+            QCOMPARE(ReadStoredPassword(path), QStringLiteral("s3cret"));
+            IniFile(path).writeString(QStringLiteral("Server"), key, value);
+            QVERIFY_THROWS_EXCEPTION(SecretStoreError, ReadStoredPassword(path));
+        }
     }
 
     void filesWithScrambledPasswordsKeepLoading()

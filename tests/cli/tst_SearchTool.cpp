@@ -10,6 +10,8 @@
 #include "support/TemporaryProgramFolder.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -126,9 +128,9 @@ private Q_SLOTS:
                            u"names"_s,      u"--kinds"_s, u"P,J,field"_s, u"usp_%"_s}
             << singleBatchMarker << QStringList{u"Sales"_s} << QVariantList{u"usp_%"_s, u"Sales"_s, 1, 0}
             << QStringList{u"p"_s, u"job"_s, u"fld"_s};
-        QTest::newRow("several databases, one gone")
-            << QStringList{u"--database"_s, u"Sales"_s,   u"--database"_s, u"Gone"_s, u"--database"_s,
-                           u"Stock"_s,      u"--scope"_s, u"contents"_s,   u"it's"_s}
+        QTest::newRow("several databases")
+            << QStringList{u"--database"_s, u"Sales"_s, u"--database"_s, u"Stock"_s,
+                           u"--scope"_s,    u"contents"_s, u"it's"_s}
             << allBatchMarker << QStringList{u"Sales"_s, u"Stock"_s}
             << QVariantList{u"%it's%"_s, u"Sales"_s, 2, 1} << QStringList{};
         QTest::newRow("all databases") << QStringList{u"--all-databases"_s, u"usp_Pay"_s} << allBatchMarker
@@ -181,6 +183,101 @@ private Q_SLOTS:
         }
         if (marker == allBatchMarker)
             QCOMPARE(requestsContaining(readBackMarker).size(), 1);
+    }
+
+    // A database named on the command line that cannot be searched is an error, as grep treats a
+    // missing input: the others are searched and their rows written, standard error names it, and
+    // the status is 2 for a name the server does not know. Also when it is the first one named (it
+    // does not fail the login) and when it is the only one.
+    void namedDatabaseThatIsNotThereIsAnError_data()
+    {
+        QTest::addColumn<QStringList>("databases");
+        QTest::addColumn<QStringList>("searched");
+        QTest::newRow("misspelt among several") << QStringList{u"Sales"_s, u"Slaes"_s} << QStringList{u"Sales"_s};
+        QTest::newRow("misspelt first")
+            << QStringList{u"Slaes"_s, u"Sales"_s, u"Stock"_s} << QStringList{u"Sales"_s, u"Stock"_s};
+        QTest::newRow("the only one") << QStringList{u"Slaes"_s} << QStringList{};
+    }
+    void namedDatabaseThatIsNotThereIsAnError()
+    {
+        QFETCH(QStringList, databases);
+        QFETCH(QStringList, searched);
+        server->answer(singleBatchMarker,
+                       TdsReply().resultSet(resultTableColumns(), {hit(u"Sales"_s, u"usp_Pay"_s, u"x"_s)}));
+        server->answer(readBackMarker,
+                       TdsReply().resultSet(resultTableColumns(), {hit(u"Sales"_s, u"usp_Pay"_s, u"x"_s)}));
+        QStringList arguments;
+        for (const QString &database : databases)
+            arguments << u"--database"_s << database;
+        const Outcome outcome = run(serverArguments(arguments + QStringList{u"usp_Pay"_s}));
+        QCOMPARE(outcome.status, int(cli::UsageError));
+        QVERIFY2(outcome.err.contains(u"Нет базы данных Slaes на сервере."_s), qPrintable(outcome.err));
+        QStringList batches;
+        for (const TdsRequest &request : server->requests()) {
+            if (request.sql.contains(singleBatchMarker) || request.sql.contains(allBatchMarker))
+                batches << request.database;
+        }
+        QCOMPARE(batches, searched);
+        QCOMPARE(outcome.out.contains(u"usp_Pay"_s), !searched.isEmpty());
+    }
+
+    // --tables searches the data of the tables whose names contain the mask, as the window does;
+    // the values come out as stored, a column that cannot be searched (its time-out too) makes
+    // the status 3, and the options of the object search are refused with it.
+    void tableContentSearch()
+    {
+        const QString collect = u"insert #db_search_res (db, type, name, tablename, sch)"_s;
+        const QList<TdsColumn> collected{{u"db"_s, TdsType::NVarChar, 258},   {u"crdate"_s, TdsType::DateTime},
+                                         {u"xt"_s, TdsType::NVarChar, 40},    {u"xn"_s, TdsType::NVarChar, 4000},
+                                         {u"parent_table"_s, TdsType::NVarChar, 128},
+                                         {u"main_text"_s, TdsType::NVarChar, 4000},
+                                         {u"sch"_s, TdsType::NVarChar, 128}};
+        const auto column = [](const QString &table, const QString &name) {
+            return QVariantList{u"[Sales]"_s, QVariant(), u"Поле таблицы"_s, name, table, QVariant(), u"dbo"_s};
+        };
+        server->answer(collect, TdsReply().resultSet(collected, {column(u"SalesOrders"_s, u"Note"_s),
+                                                                 column(u"SalesOrders"_s, u"Slow"_s)}));
+        server->answer(u"[Note]"_s, TdsReply().resultSet({{u"d"_s, TdsType::NVarCharMax}},
+                                                         {{u"R&amp;D &lt;b&gt;, "_s}}));
+        server->answer(u"[Slow]"_s,
+                       TdsReply().delay(4000).resultSet({{u"d"_s, TdsType::NVarCharMax}}, {{QVariant()}}));
+
+        QElapsedTimer timer;
+        timer.start();
+        const Outcome outcome = run(serverArguments({u"--database"_s, u"Sales"_s, u"--tables"_s, u"Orders"_s,
+                                                     u"--timeout"_s, u"1"_s, u"--format"_s, u"csv"_s, u"R&D"_s}));
+        QVERIFY2(timer.elapsed() < 3500, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(outcome.status, int(cli::Failure));
+        QVERIFY2(outcome.err.contains(u"Slow FROM dbo.SalesOrders"_s), qPrintable(outcome.err));
+        const TdsRequest listing = requestsContaining(collect).value(0);
+        QCOMPARE(listing.parameters.value(1).value.toString(), u"%Orders%"_s);
+        const QList<QStringList> records = parseCsv(outcome.out);
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records.at(1).at(3), u"Note"_s);
+        QCOMPARE(records.at(1).at(4), u"R&D <b>"_s);
+
+        for (const QStringList &options : {QStringList{u"--scope"_s, u"names"_s}, QStringList{u"--kinds"_s, u"U"_s},
+                                           QStringList{u"--from"_s, u"2024-01-01"_s},
+                                           QStringList{u"--to"_s, u"2024-01-01"_s}}) {
+            const Outcome refused = run(
+                serverArguments(QStringList{u"--database"_s, u"Sales"_s, u"--tables"_s, u"Orders"_s} + options +
+                                QStringList{u"x"_s}));
+            QCOMPARE(refused.status, int(cli::UsageError));
+            QVERIFY2(refused.err.contains(options.first()), qPrintable(refused.err));
+        }
+    }
+
+    // The parser's own texts (the help's headings, an unknown option) come in the chosen language.
+    void parserTextsAreTranslated()
+    {
+        const Outcome unknown = run({u"--language"_s, u"de"_s, u"--bogus"_s, u"x"_s});
+        QCOMPARE(unknown.status, int(cli::UsageError));
+        QVERIFY2(unknown.err.contains(u"Unbekannte Option „bogus“."_s), qPrintable(unknown.err));
+        const Outcome help = run({u"--language"_s, u"de"_s, u"--help"_s});
+        QCOMPARE(help.status, int(cli::FoundSomething));
+        QVERIFY2(help.out.contains(u"Optionen:"_s), qPrintable(help.out));
+        QVERIFY(!help.out.contains(u"Options:"_s));
+        QVERIFY(!help.out.contains(u"Usage:"_s));
     }
 
     // A login that may not read the msdb job tables still gets its objects; the jobs are left
@@ -364,6 +461,48 @@ private Q_SLOTS:
         const Outcome missing = run({u"--profile"_s, u"nowhere"_s, u"x"_s}, std::nullopt);
         QCOMPARE(missing.status, int(cli::UsageError));
         QVERIFY(missing.err.contains(u"nowhere"_s));
+
+        // The profile names its login: --user or --windows-auth beside it would be ignored.
+        for (const QStringList &login : {QStringList{u"--user"_s, u"other"_s}, QStringList{u"--windows-auth"_s}}) {
+            const Outcome both = run(QStringList{u"--profile"_s, u"prod"_s} + login + QStringList{u"x"_s});
+            QCOMPARE(both.status, int(cli::UsageError));
+        }
+    }
+
+    // A profile whose password the desktop's secret store keeps, where no store answers (CI, ssh):
+    // MORVEX_PASSWORD gives it, else the terminal, else a message that says how.
+    void profilePasswordFromTheEnvironmentOrTheTerminal()
+    {
+        app::SecretStore::install(std::make_unique<NoSecretStore>());
+        const auto restore = qScopeGuard([] { app::SecretStore::install(nullptr); });
+        folder->writeFile(u"Morvex_ci.ini"_s, "[Server]\nServerName=" + serverAddress().toUtf8() +
+                                                  "\nDatabase=Sales\nWindowsAuth=0\nLogin=sa\nPassword=\n"
+                                                  "PasswordInSecretStore=1\nUseEncryptionForData=0\n");
+        server->answer(singleBatchMarker,
+                       TdsReply().resultSet(resultTableColumns(), {hit(u"Sales"_s, u"a"_s, u"b"_s)}));
+        const Outcome fromEnvironment = run({u"--profile"_s, u"ci"_s, u"x"_s}, u"pw"_s);
+        QVERIFY2(fromEnvironment.status == cli::FoundSomething, qPrintable(fromEnvironment.err));
+
+        QBuffer out;
+        QBuffer err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        cli::ToolConsole console;
+        console.out = &out;
+        console.err = &err;
+        QStringList prompts;
+        console.promptPassword = [&prompts](const QString &prompt) -> std::optional<QString> {
+            prompts << prompt;
+            return u"pw"_s;
+        };
+        const int status = cli::RunSearchTool({u"morvex-search"_s, u"--profile"_s, u"ci"_s, u"x"_s}, console);
+        QVERIFY2(status == cli::FoundSomething, err.data().constData());
+        QCOMPARE(prompts.size(), 1);
+        QVERIFY(prompts.first().contains(u"sa"_s));
+
+        const Outcome neither = run({u"--profile"_s, u"ci"_s, u"x"_s}, std::nullopt);
+        QCOMPARE(neither.status, int(cli::UsageError));
+        QVERIFY2(neither.err.contains(u"MORVEX_PASSWORD"_s), qPrintable(neither.err));
     }
 
     // An interrupt during a slow reply: the connection's cancel sends the attention, status 130.

@@ -234,6 +234,41 @@ private slots:
         QCOMPARE(server.attentionCount(), 1);
     }
 
+    // The cancel lands after the step's last statement, before run() hands back the result: the
+    // command ends there as cancelled; it does not start its next step as if nobody had asked.
+    void cancelAfterTheLastStatementStillEndsTheCommand()
+    {
+        ScriptedTdsServer server;
+        server.answer(u"quick"_s, TdsReply().rowCount(2));
+        db::Connection connection(server.oledbConnectionString());
+        db::ServerRunner runner(connection);
+        db::Query query(connection);
+
+        std::atomic<bool> cancelled{false};
+        const QString thrown = thrownClass([&] {
+            runner.run([&] {
+                query.setSql({u"EXEC quick"_s});
+                const qint64 rows = query.execute();
+                runner.post([&] {
+                    runner.cancel();
+                    cancelled = true;
+                });
+                while (!cancelled)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return rows;
+            });
+        });
+        QCOMPARE(thrown, u"CancelledError"_s);
+        QCOMPARE(server.attentionCount(), 0);
+
+        // The command's end; the next one starts clean.
+        const qint64 rows = runner.run([&] {
+            query.setSql({u"EXEC quick"_s});
+            return query.execute();
+        });
+        QCOMPARE(rows, 2);
+    }
+
     // The cancel comes while the step is between two statements: the second one never reaches
     // the server, whether it is a query or the USE of a database switch.
     void cancelBetweenTwoStatementsStopsTheSecond_data()

@@ -4,6 +4,9 @@
 #include "support/TdsSession.h"
 #include "support/TdsSqlScanner.h"
 
+#include "db/DatabaseError.h"
+#include "db/FreeTdsConfiguration.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <mutex>
@@ -16,6 +19,21 @@
 #include <vector>
 
 namespace testsupport {
+
+namespace {
+
+// The programs prepare the driver's configuration in main(), before any thread starts, and a
+// login fails without it; a test that logs in does the same before its main.
+[[maybe_unused]] const bool freeTdsPrepared = [] {
+    try {
+        db::FreeTdsConfiguration::prepare();
+        return true;
+    } catch (const db::ConnectionError &) {
+        return false; // every login then says why
+    }
+}();
+
+} // namespace
 
 struct ScriptedTdsServer::Private
 {
@@ -144,6 +162,12 @@ void ScriptedTdsServer::setSilent(bool silent)
 {
     std::lock_guard lock(d->state.mutex);
     d->state.silent = silent;
+}
+
+void ScriptedTdsServer::setLoginDelay(int milliseconds)
+{
+    std::lock_guard lock(d->state.mutex);
+    d->state.loginDelayMs = milliseconds;
 }
 
 void ScriptedTdsServer::setCaseSensitiveCatalog(bool caseSensitive)

@@ -65,6 +65,8 @@ public:
     void setCyrillicCollation(bool cyrillic);
     // A silent server accepts connections and reads what arrives but never answers (login time-outs).
     void setSilent(bool silent);
+    // Each login is answered only after this many milliseconds (a server far away or under load).
+    void setLoginDelay(int milliseconds);
     // As in a database with a case-sensitive collation, a request that writes a catalog name in
     // another case than SQL Server defines it ("sys.Objects", "c.Table_name") gets error 208, 207 or
     // 2812 instead of its scripted answer (the default). Off only for a test that sends such a name

@@ -38,6 +38,7 @@ struct TdsServerState
     QList<Rule> rules;
     QList<TdsRequest> requests;
     bool silent = false;              // accept connections but never answer, for login time-out tests
+    int loginDelayMs = 0;             // how long a login waits for its answer (a slow server)
     bool caseSensitiveCatalog = true; // catalog names in another case fail (CatalogCaseCheck)
     int attentions = 0;
     int connections = 0;

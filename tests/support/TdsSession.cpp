@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QtDebug>
 
+#include <poll.h>
+
 namespace testsupport::tds {
 
 namespace {
@@ -288,10 +290,17 @@ bool TdsSession::login(const QByteArray &body)
     });
     QString defaultDatabase;
     Collation collation;
+    int delay = 0;
     {
         std::lock_guard lock(m_state.mutex);
         defaultDatabase = m_state.databases.value(0, QStringLiteral("master"));
         collation = m_collation;
+        delay = m_state.loginDelayMs;
+    }
+    if (delay > 0) {
+        // Ends early when the server shuts down.
+        pollfd stop{m_state.stopFd, POLLIN, 0};
+        ::poll(&stop, 1, delay);
     }
     TdsTokenWriter w(m_socket.out(), collation);
     const QString database =

@@ -45,7 +45,7 @@ int runApplication(int argc, char *argv[])
     try {
         db::FreeTdsConfiguration::prepare();
     } catch (const db::ConnectionError &) {
-        // Reported by the first login that verifies its server.
+        // Every login then fails with this reason: none may set the environment later.
     }
     Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvex"));

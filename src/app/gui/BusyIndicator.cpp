@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace app {
 
 BusyIndicator::BusyIndicator(db::ServerRunner &runner, QWidget *watchedWindow, QWidget *parent)
-    : QWidget(parent), m_runner(&runner), m_watched(watchedWindow), m_button(new QPushButton(this)),
+    : QWidget(parent), m_watched(watchedWindow), m_button(new QPushButton(this)),
       m_elapsed(new QLabel(this))
 {
     setObjectName(QStringLiteral("BusyIndicator"));
@@ -36,12 +38,32 @@ BusyIndicator::BusyIndicator(db::ServerRunner &runner, QWidget *watchedWindow, Q
     connect(&m_showTimer, &QTimer::timeout, this, &BusyIndicator::showBusy);
     connect(&m_tick, &QTimer::timeout, this, &BusyIndicator::updateElapsed);
     connect(&m_end, &QTimer::timeout, this, &BusyIndicator::endBusy);
-    connect(m_button, &QPushButton::clicked, this, [this] {
-        if (m_runner)
-            m_runner->cancel();
-    });
+    connect(m_button, &QPushButton::clicked, this, &BusyIndicator::cancelRunning);
+    watch(runner);
+}
+
+void BusyIndicator::watch(db::ServerRunner &runner)
+{
+    m_runners.removeIf([](const QPointer<db::ServerRunner> &gone) { return gone.isNull(); });
+    m_runners.append(&runner);
     connect(&runner, &db::ServerRunner::requestStarted, this, &BusyIndicator::requestStarted);
     connect(&runner, &db::ServerRunner::requestFinished, this, &BusyIndicator::requestFinished);
+}
+
+bool BusyIndicator::anyRunning() const
+{
+    return std::any_of(m_runners.cbegin(), m_runners.cend(),
+                       [](const QPointer<db::ServerRunner> &runner) { return runner && runner->isRunning(); });
+}
+
+void BusyIndicator::cancelRunning()
+{
+    // Copied: a cancel may end a request and with it a command that drops its runner.
+    const QList<QPointer<db::ServerRunner>> runners = m_runners;
+    for (const QPointer<db::ServerRunner> &runner : runners) {
+        if (runner && runner->isRunning())
+            runner->cancel();
+    }
 }
 
 BusyIndicator::~BusyIndicator()
@@ -109,10 +131,10 @@ void BusyIndicator::updateElapsed()
 bool BusyIndicator::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
-        m_runner && m_runner->isRunning() && m_watched) {
+        anyRunning() && m_watched) {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (widget && widget->window() == m_watched) {
-            m_runner->cancel();
+            cancelRunning();
             return true;
         }
     }

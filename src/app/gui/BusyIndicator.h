@@ -31,6 +31,10 @@ public:
     BusyIndicator(db::ServerRunner &runner, QWidget *watchedWindow, QWidget *parent = nullptr);
     ~BusyIndicator() override;
 
+    // Shows the busy state of another runner too (a second connection of a command of the window)
+    // while it lives; the button and Esc cancel whichever runner is at work.
+    void watch(db::ServerRunner &runner);
+
     static constexpr int showDelay = 300;
 
     QPushButton *button() const { return m_button; }
@@ -47,8 +51,10 @@ private:
     void showBusy();
     void endBusy();
     void updateElapsed();
+    bool anyRunning() const;
+    void cancelRunning();
 
-    QPointer<db::ServerRunner> m_runner; // may go before this widget (the login dialog's)
+    QList<QPointer<db::ServerRunner>> m_runners; // may go before this widget (the login dialog's)
     QPointer<QWidget> m_watched;
     QPushButton *m_button;
     QLabel *m_elapsed;

@@ -91,7 +91,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setStatusBar(m_statusBar);
 
     m_runner = std::make_unique<db::ServerRunner>(m_connection);
-    m_statusBar->addPermanentWidget(new BusyIndicator(*m_runner, this, m_statusBar));
+    m_busyIndicator = new BusyIndicator(*m_runner, this, m_statusBar);
+    m_statusBar->addPermanentWidget(m_busyIndicator);
     // Status panel 0 as it was before it told the user how to end a stalled request.
     auto statusBeforeHint = std::make_shared<QString>();
     // The outcome of the previous command goes once a command starts work on the server: it would
@@ -220,6 +221,14 @@ void MainWindow::SelectLanguage(QAction *item)
 {
     if (!item || item->toolTip().isEmpty())
         return;
+    if (serverBusy()) {
+        // Refused, not queued: a server step may be translating its texts on the worker, and a
+        // command's texts would come half in one language, half in the other. The menu keeps
+        // showing the language in use.
+        item->setChecked(false);
+        CheckLanguageItem(menu(QStringLiteral("Language1")), currentLanguageFile());
+        return;
+    }
     auto *databases = widget<QComboBox>(QStringLiteral("ComboBox1"));
     const int selected = databases->currentIndex();
     const QString path = item->toolTip();
@@ -293,7 +302,23 @@ void MainWindow::ComboBox1Select(int index)
 
 bool MainWindow::serverBusy() const
 {
-    return m_runner->isRunning();
+    return m_runner->isRunning() ||
+           std::any_of(m_watchedRunners.cbegin(), m_watchedRunners.cend(),
+                       [](const QPointer<db::ServerRunner> &runner) { return runner && runner->isRunning(); });
+}
+
+void MainWindow::watchRunner(db::ServerRunner &runner)
+{
+    m_watchedRunners.removeIf([](const QPointer<db::ServerRunner> &gone) { return gone.isNull(); });
+    m_watchedRunners.append(&runner);
+    m_busyIndicator->watch(runner);
+    connect(&runner, &db::ServerRunner::requestFinished, this, [this] {
+        if (m_closeRequested)
+            QTimer::singleShot(0, this, [this] {
+                m_closeRequested = false;
+                close();
+            });
+    });
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -312,11 +337,17 @@ void MainWindow::FormShow()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_runner->isRunning()) {
+    if (serverBusy()) {
         // The running command is cancelled and returns first; the window closes after it.
         event->ignore();
         m_closeRequested = true;
-        m_runner->cancel();
+        if (m_runner->isRunning())
+            m_runner->cancel();
+        const QList<QPointer<db::ServerRunner>> watched = m_watchedRunners;
+        for (const QPointer<db::ServerRunner> &runner : watched) {
+            if (runner && runner->isRunning())
+                runner->cancel();
+        }
         return;
     }
     const QString diskPath = widget<QLineEdit>(QStringLiteral("Edit3"))->text();

@@ -23,6 +23,7 @@ class ServerRunner;
 
 namespace app {
 
+class BusyIndicator;
 class CommandsBase;
 class StatusBar;
 
@@ -49,8 +50,13 @@ public:
     db::Connection &connection() { return m_connection; }
     // The worker that runs every server step of the window's commands (see RunOnServer).
     db::ServerRunner &serverRunner() const { return *m_runner; }
-    // A server step runs: every command that would start server work is refused meanwhile.
+    // A server step runs (on the window's runner or on one it watches): every command that would
+    // start server work is refused meanwhile, and so is a change of the interface language.
     bool serverBusy() const;
+    // A runner of another connection that a command of the window uses (the table comparison's
+    // second server): while it lives, its requests show the busy state, "Прервать" and Esc cancel
+    // them, they make the window busy, and closing the window cancels them first.
+    void watchRunner(db::ServerRunner &runner);
 
     // The login dialog (TForm1) that created this window, and how to read its fields.
     void setLoginDialog(QWidget *dialog, std::function<LoginSettings()> fields);
@@ -155,6 +161,8 @@ private:
     StatusBar *m_statusBar = nullptr;
     db::Connection m_connection;
     std::unique_ptr<db::ServerRunner> m_runner; // after the connection: it goes first
+    QList<QPointer<db::ServerRunner>> m_watchedRunners;
+    BusyIndicator *m_busyIndicator = nullptr;
     QPointer<QWidget> m_loginDialog;
     std::function<LoginSettings()> m_loginFields;
     std::function<void()> m_connectionCaptions;

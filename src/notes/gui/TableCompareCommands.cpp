@@ -11,6 +11,7 @@
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
+#include "db/ServerRunner.h"
 #include "notes/TableComparison.h"
 #include "notes/gui/ServerParametersDialog.h"
 #include "notes/gui/TableCompareWindow.h"
@@ -83,19 +84,18 @@ bool TableCompareCommands::compare(const LeftSide &left, const QString &leftLabe
     app::MainWindow &w = window();
     app::WaitCursor wait;
     db::Connection &main = w.connection();
-    db::Connection &other = *second;
-    // Logging in may take the login time-out; it runs on the worker like any server step.
-    app::RunOnServer(w, [&] { other.open(); });
+    // Shared with the login, which a cancel abandons and which then ends on its own.
+    const std::shared_ptr<db::Connection> other(std::move(second));
+    db::ServerRunner otherRunner(*other);
+    w.watchRunner(otherRunner);
+    // Logging in may take the login time-out, and ODBC cannot interrupt it.
+    otherRunner.runAbandonable([other] { other->open(); });
 
     ColumnLists columns;
     try {
-        columns = app::RunOnServer(w, [&] {
-            ColumnLists lists;
-            lists.right = columnNames(other, rightTable, rightSchema, left.isTable);
-            if (!lists.right.isEmpty() && !left.table.isEmpty())
-                lists.left = columnNames(main, left.table, left.schema, left.isTable);
-            return lists;
-        });
+        columns.right = otherRunner.run([&] { return columnNames(*other, rightTable, rightSchema, left.isTable); });
+        if (!columns.right.isEmpty() && !left.table.isEmpty())
+            columns.left = app::RunOnServer(w, [&] { return columnNames(main, left.table, left.schema, left.isTable); });
     } catch (const db::CancelledError &) {
         throw;
     } catch (const db::DatabaseError &error) {
@@ -108,7 +108,7 @@ bool TableCompareCommands::compare(const LeftSide &left, const QString &leftLabe
     }
     TableCompareWindow comparison(&w, left.table, ComparisonHeader(leftLabel, left.table),
                                   ComparisonHeader(rightLabel, rightTable),
-                                  CompareColumns(columns.left, columns.right), std::move(second));
+                                  CompareColumns(columns.left, columns.right), other);
     app::Dialogs::exec(&comparison);
     return true;
 }

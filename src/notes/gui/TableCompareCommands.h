@@ -39,6 +39,9 @@ private:
     LeftSide leftSide();
 
     // Connects the second table's connection, lists both tables' columns and shows the window.
+    // The second connection has a runner of its own, watched by the window: "Прервать" abandons
+    // its login and cancels its column query, and never touches the main connection (whose stall
+    // drop would cost the result table and an open transaction).
     // A connection failure is thrown (the general error display); a column list's failure shows
     // the common query-error message. False when nothing was shown but an error.
     bool compare(const LeftSide &left, const QString &leftLabel, std::unique_ptr<db::Connection> second,

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 TableCompareWindow::TableCompareWindow(QWidget *parent, const QString &leftTable, const QString &leftHeader,
                                        const QString &rightHeader, const ColumnDifference &difference,
-                                       std::unique_ptr<db::Connection> secondConnection)
+                                       std::shared_ptr<db::Connection> secondConnection)
     : QDialog(parent), m_secondConnection(std::move(secondConnection))
 {
     setObjectName(u"FTabCompare"_s);

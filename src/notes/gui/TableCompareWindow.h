@@ -24,12 +24,12 @@ class TableCompareWindow : public QDialog
 public:
     TableCompareWindow(QWidget *parent, const QString &leftTable, const QString &leftHeader,
                        const QString &rightHeader, const ColumnDifference &difference,
-                       std::unique_ptr<db::Connection> secondConnection);
+                       std::shared_ptr<db::Connection> secondConnection);
     ~TableCompareWindow() override;
 
 private:
     QTableWidget *StringGrid1;
-    std::unique_ptr<db::Connection> m_secondConnection;
+    std::shared_ptr<db::Connection> m_secondConnection;
 };
 
 } // namespace notes

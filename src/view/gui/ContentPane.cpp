@@ -1,6 +1,7 @@
 #include "view/gui/ContentPane.h"
 
 #include "app/AppPaths.h"
+#include "app/Translation.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/RunOnServer.h"
@@ -11,7 +12,10 @@
 #include "view/gui/ColorizeCommands.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QStringEncoder>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -161,24 +165,34 @@ void ContentPane::updateFindInText(bool paneHasText)
         button->setEnabled(paneHasText && m_window.isClaimed(QStringLiteral("ToolButton30")));
 }
 
-void ContentPane::OpenInExternalEditor()
+QString ContentPane::OpenInExternalEditor()
 {
-    const QString path = app::AppPaths::besideExecutable(QStringLiteral("temp.sql"));
+    // Older versions wrote the file beside the executable and left it there, password and all.
+    QFile::remove(app::AppPaths::besideExecutable(QStringLiteral("temp.sql")));
+    if (!m_editorFolder) {
+        auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/morvex-edit-XXXXXX"));
+        if (!folder->isValid())
+            throw std::runtime_error((app::Translate(QStringLiteral("Не удалось записать файл")) +
+                                      QLatin1Char(' ') + QDir::tempPath() + QStringLiteral(": ") +
+                                      folder->errorString())
+                                         .toStdString());
+        m_editorFolder = std::move(folder);
+    }
+    const QString path = m_editorFolder->filePath(QStringLiteral("temp.sql"));
     QString text = m_memo->toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     text += QStringLiteral("\r\n");
     QStringEncoder encoder(QStringEncoder::System);
     const QByteArray bytes = encoder.encode(text);
 
-    // The pane may show a script with a password in it (a new login's), so the file is the user's
-    // alone, also where an older temp.sql was readable by others: the replacement keeps no mode of it.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(
-            QStringLiteral("Unable to write to %1: %2").arg(path, file.errorString()).toStdString());
+            QStringLiteral("Unable to write to %1: %2").arg(path, file.errorString()).toStdString()); // untranslated: as the settings files word it
     app::Dialogs::openWithDefaultApplication(path);
+    return path;
 }
 
 } // namespace view

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QTemporaryDir;
 class QTextDocument;
 class QTextEdit;
 
@@ -60,9 +61,12 @@ public:
     // N3 visible and ToolButton30 enabled exactly when the pane holds text.
     void updateFindInText(bool paneHasText);
 
-    // Writes the pane's lines to temp.sql beside the executable (the locale's encoding, CR LF,
-    // readable by the user only) and opens it with the application registered for SQL files.
-    void OpenInExternalEditor();
+    // Writes the pane's lines to temp.sql (the locale's encoding, CR LF) and opens it with the
+    // application registered for SQL files. The pane may show a new login's script with its
+    // password, so the file lives in a folder of this run that only the user can enter (0700, the
+    // file 0600), removed with the pane when the program ends; a temp.sql that older versions left
+    // beside the executable is removed. Returns the file's path.
+    QString OpenInExternalEditor();
 
 private:
     explicit ContentPane(app::MainWindow &window);
@@ -74,6 +78,7 @@ private:
     QTextEdit *m_richEdit;
     Colorizer m_colorizer;
     std::unique_ptr<db::Query> m_qContent;
+    std::unique_ptr<QTemporaryDir> m_editorFolder; // temp.sql's folder, made at the first use
 };
 
 } // namespace view

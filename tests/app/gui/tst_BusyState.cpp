@@ -4,6 +4,9 @@
 #include "app/gui/OpenTransactionWarning.h"
 #include "app/gui/RunOnServer.h"
 #include "app/gui/ScriptedDialogs.h"
+#include "app/ShellState.h"
+#include "app/Translation.h"
+#include "search/gui/TableContentCommands.h"
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "support/ScriptedTdsServer.h"
@@ -14,8 +17,12 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTextEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -162,6 +169,67 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(f.server.requests().size(), 1);
         QVERIFY(f.dialogs.messages().isEmpty());
+    }
+
+    // The Language menu stays usable while a step runs, and the step translates its lines on the
+    // worker (a table-content search): the switch is refused until the command has ended, so the
+    // dictionary never changes under the worker (ThreadSanitizer checks it under make tsan) and the
+    // command's texts stay in one language.
+    void languageSwitchWaitsForTheServerStep()
+    {
+        Fixture f;
+        // The design language again for the tests after this one, whatever happens here.
+        const auto designLanguage = qScopeGuard([] {
+            app::LoadLanguageFile(QString());
+            app::shellState() = {};
+        });
+        f.folder.copyBuiltLanguageFiles();
+        app::MainWindow::setSplashDuration(0);
+        f.window.FormCreate();
+        const QString before = app::shellState().CurrentLanguageFile;
+        f.window.setDatabases({u"master"_s, u"Sales"_s}, 1);
+        f.server.answer(u"drop table #db_search_res"_s, TdsReply().rowCount(0));
+        f.server.answer(
+            u"insert #db_search_res (db, type, name, tablename, sch)"_s,
+            TdsReply().resultSet({{u"db"_s, TdsType::NVarChar, 258},
+                                  {u"crdate"_s, TdsType::DateTime},
+                                  {u"xt"_s, TdsType::NVarChar, 40},
+                                  {u"xn"_s, TdsType::NVarChar, 4000},
+                                  {u"parent_table"_s, TdsType::NVarChar, 128},
+                                  {u"main_text"_s, TdsType::NVarChar, 4000},
+                                  {u"sch"_s, TdsType::NVarChar, 128}},
+                                 {{u"[Sales]"_s, QVariant(), u"Поле таблицы"_s, u"Note"_s, u"Orders"_s, QVariant(),
+                                   u"dbo"_s},
+                                  {u"[Sales]"_s, QVariant(), u"Поле таблицы"_s, u"Memo"_s, u"Orders"_s, QVariant(),
+                                   u"dbo"_s}}));
+        f.server.answer(u"[Note]"_s, TdsReply().delay(800).resultSet({{u"d"_s, TdsType::NVarCharMax}}, {{u"ab, "_s}}));
+        f.server.answer(u"[Memo]"_s, TdsReply().delay(800).resultSet({{u"d"_s, TdsType::NVarCharMax}}, {{QVariant()}}));
+        f.server.answer(u"delete from #db_search_res"_s, TdsReply().rowCount(0));
+        f.server.answer(u"insert #db_search_res"_s, TdsReply().rowCount(1));
+        f.window.widget<QPlainTextEdit>(u"Edit1"_s)->setPlainText(u"a"_s);
+
+        QAction *english = nullptr;
+        for (QAction *item : f.window.menu(u"Language1"_s)->actions()) {
+            if (item->toolTip().endsWith(u"lang_en.txt"_s))
+                english = item;
+        }
+        QVERIFY(english);
+        bool switchedWhileBusy = false;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(received(f.server, u"[Note]"_s));
+            english->trigger();
+            switchedWhileBusy = app::shellState().CurrentLanguageFile != before;
+            QVERIFY(!english->isChecked());
+        });
+        f.window.findChild<search::TableContentCommands *>()->FindTable();
+        QVERIFY(!switchedWhileBusy);
+        QCOMPARE(app::shellState().CurrentLanguageFile, before);
+        const QString pane = f.window.widget<QTextEdit>(u"Memo1"_s)->toPlainText();
+        QVERIFY2(pane.contains(u"ab"_s), qPrintable(pane));
+
+        // Once the command has ended, the switch goes through.
+        english->trigger();
+        QCOMPARE(app::shellState().CurrentLanguageFile, english->toolTip());
     }
 
     void closingWhileBusyCancelsThenCloses()

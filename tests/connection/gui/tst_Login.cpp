@@ -890,7 +890,7 @@ private slots:
         // settings; so does closing the window.
         const QString german = f.folder.writeFile(QStringLiteral("lang_de.txt"), "");
         ini.writeString(QStringLiteral("Interface"), QStringLiteral("LanguageFile"), german);
-        const QString account = QFileInfo(f.settingsPath()).absoluteFilePath();
+        const QString account = app::SecretStoreAccount(f.serverName(), QStringLiteral("sa"));
         std::map<QString, QString> secrets{{account, QStringLiteral("secret")}};
         app::SecretStore::install(std::make_unique<ConnectionFixture::SilentSecretStore>(&secrets));
 

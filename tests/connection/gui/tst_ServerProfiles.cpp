@@ -197,7 +197,7 @@ private slots:
         const QString path = f.folder.writeFile(QStringLiteral("Morvex_Vault.ini"),
                                                 "[Server]\nServerName=vault\nDatabase=Keys\nWindowsAuth="
                                                 "0\nLogin=bob\nPassword=\nPasswordInSecretStore=1\n");
-        const QString account = QFileInfo(path).absoluteFilePath();
+        const QString account = app::SecretStoreAccount(QStringLiteral("vault"), QStringLiteral("bob"));
         std::map<QString, QString> secrets{{account, QStringLiteral("hidden")}};
         app::SecretStore::install(std::make_unique<ConnectionFixture::SilentSecretStore>(&secrets));
         window->findChild<connection::ServerCommands *>()->AddProfileItems();

@@ -1,5 +1,7 @@
 #include "app/LoginSettings.h"
+#include "app/gui/BusyIndicator.h"
 #include "app/gui/MainWindow.h"
+#include "app/gui/RunOnServer.h"
 #include "app/gui/ScriptedDialogs.h"
 #include "connection/ServerProfiles.h"
 #include "db/Connection.h"
@@ -13,6 +15,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -168,6 +172,44 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(server->openConnections(), openBefore);
         QVERIFY(dialogs->messages().isEmpty());
+    }
+
+    // The other side's server takes 5 s to answer the login: "Прервать" abandons that login at
+    // once, and pressed again after the stall time-out it never drops the main connection, which
+    // keeps its session (result table, open transaction) and answers the next step.
+    void cancelledComparisonLeavesTheMainConnection()
+    {
+        attachTableRow();
+        const int openBefore = server->openConnections();
+        const int connectionsBefore = int(server->connections().size());
+        window->serverRunner().setStallTimeout(200);
+        server->setLoginDelay(5000);
+        auto *busy = window->findChild<app::BusyIndicator *>(u"BusyIndicator"_s);
+        QVERIFY(busy);
+        QElapsedTimer sinceCancel;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(server->connections().size() > connectionsBefore);
+            QTest::qWait(100);
+            sinceCancel.start();
+            busy->button()->click();
+            QTest::qWait(400);
+            busy->button()->click();
+        });
+        clickDatabaseItem(u"B"_s);
+        QVERIFY(sinceCancel.isValid());
+        QVERIFY2(sinceCancel.elapsed() < 1500, qPrintable(QString::number(sinceCancel.elapsed())));
+        QCOMPARE(window->statusText(0), u"Прервано пользователем"_s);
+        QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(u'\n')));
+        QVERIFY(!window->serverBusy());
+
+        // The main session is the one it was.
+        server->setLoginDelay(0);
+        QCOMPARE(server->connections().size(), connectionsBefore + 1);
+        db::Query query(window->connection());
+        query.setSql({u"select rows"_s});
+        QCOMPARE(app::RunOnServer(*window, [&] { return query.open().rowCount(); }), 1);
+        QCOMPARE(server->connections().size(), connectionsBefore + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), openBefore, 10000);
     }
 
     // A row of Sales.T: both lists are of the Sales table, not of every T of the database.

@@ -5,6 +5,7 @@
 #include "view/gui/ContentPane.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -93,44 +94,57 @@ private Q_SLOTS:
         QCOMPARE(pane.memo()->toPlainText(), QStringLiteral("select 50 from Orders"));
     }
 
-    // The pane may show a login's script with its password: temp.sql is the user's alone, also when
-    // an older one was readable by everybody.
-    void externalEditorFileIsTheUsersOnly_data()
+    // The pane may show a login's script with its password: temp.sql lives in a folder of this
+    // run that only the user can enter, and goes with the window. One that an older version left
+    // beside the executable, readable by everybody, is removed.
+    void externalEditorFileIsTheUsersOnlyAndGoesAtExit_data()
     {
         QTest::addColumn<bool>("olderFile");
         QTest::newRow("new file") << false;
         QTest::newRow("older file readable by all") << true;
     }
-    void externalEditorFileIsTheUsersOnly()
+    void externalEditorFileIsTheUsersOnlyAndGoesAtExit()
     {
         QFETCH(bool, olderFile);
         const mode_t umaskBefore = ::umask(022);
-        const QString path = app::AppPaths::besideExecutable(QStringLiteral("temp.sql"));
-        QFile::remove(path);
+        const QString older = app::AppPaths::besideExecutable(QStringLiteral("temp.sql"));
+        QFile::remove(older);
         if (olderFile) {
-            QFile older(path);
-            QVERIFY(older.open(QIODevice::WriteOnly));
-            older.write("old");
-            older.close();
-            QVERIFY(older.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                         QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            QFile file(older);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("create login old with password = 'old'");
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ReadOther));
         }
         app::ScriptedDialogs dialogs;
-        app::MainWindow window;
-        view::ContentPane &pane = view::ContentPane::of(window);
-        pane.showText(QStringLiteral("create login app with password = 'secret'"));
-        pane.OpenInExternalEditor();
-        ::umask(umaskBefore);
-
-        struct stat info
+        QString path;
         {
-        };
-        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
-        QCOMPARE(info.st_mode & 0777, mode_t(0600));
-        QFile written(path);
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll(), QByteArray("create login app with password = 'secret'\r\n"));
-        QCOMPARE(dialogs.texts(app::DialogRequest::OpenWithDefaultApplication), QStringList{path});
+            app::MainWindow window;
+            view::ContentPane &pane = view::ContentPane::of(window);
+            pane.showText(QStringLiteral("create login app with password = 'secret'"));
+            path = pane.OpenInExternalEditor();
+            pane.showText(QStringLiteral("select 2"));
+            QCOMPARE(pane.OpenInExternalEditor(), path);
+            ::umask(umaskBefore);
+
+            QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("temp.sql"));
+            QVERIFY(!QFile::exists(older));
+            const auto modeOf = [](const QString &name) {
+                struct stat info
+                {
+                };
+                return ::stat(QFile::encodeName(name).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+            };
+            QCOMPARE(modeOf(path), 0600);
+            QCOMPARE(modeOf(QFileInfo(path).absolutePath()), 0700);
+            QFile written(path);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(written.readAll(), QByteArray("select 2\r\n"));
+            QCOMPARE(dialogs.texts(app::DialogRequest::OpenWithDefaultApplication), (QStringList{path, path}));
+        }
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()));
     }
 };
 

@@ -351,11 +351,11 @@ private Q_SLOTS:
 
         memo1()->setPlainText(QStringLiteral("select 1\nselect 'ё'"));
         action("ToolButton29")->trigger();
-        const QString path = app::AppPaths::besideExecutable(QStringLiteral("temp.sql"));
-        QFile file(path);
+        const QStringList opened = dialogs->texts(app::DialogRequest::OpenWithDefaultApplication);
+        QCOMPARE(opened.size(), 1);
+        QFile file(opened.first());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("select 1\r\nselect 'ё'\r\n"));
-        QCOMPARE(dialogs->texts(app::DialogRequest::OpenWithDefaultApplication), QStringList{path});
     }
 
     void selectionInThePaneSearchesItWhenAsked()
