@@ -89,7 +89,7 @@ db::ResultSet distinctNames()
 
 const QStringList fetchSql = {
     u"select db, crdate, type xt, name xn, tablename parent_table, rows, content main_text, Description from"_s,
-    u"##db_search_res"_s};
+    u"search_results"_s};
 
 [[noreturn]] void failFloor(SQLHSTMT statement, const char *step)
 {
@@ -236,7 +236,7 @@ bool compareTls(const QList<QVariantList> &rows, double &channelSeconds, double 
     const testsupport::TestCertificates certificates;
     testsupport::ScriptedTdsServer server;
     server.setEncryption(testsupport::TdsEncryption::Offered, {certificates.valid()});
-    server.answer(u"##db_search_res"_s,
+    server.answer(u"search_results"_s,
                   TdsReply().repeatedRows(testsupport::resultTableColumns(), rows, rowCount));
 
     db::Connection channel(server.oledbConnectionString());
@@ -278,7 +278,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     testsupport::ScriptedTdsServer server;
-    server.answer(u"##db_search_res"_s,
+    server.answer(u"search_results"_s,
                   TdsReply().repeatedRows(testsupport::resultTableColumns(), sampleRows(), rowCount));
 
     db::Connection connection(server.oledbConnectionString());

@@ -49,16 +49,19 @@ QString columnName(qint64 column)
 
 void script(ScriptedTdsServer &server)
 {
-    server.answer(u"insert tempdb..##db_search_res (db, type, name, tablename)"_s,
+    server.answer(u"create table #db_search_res"_s, TdsReply().rowCount(0));
+    server.answer(u"insert #db_search_res (db, type, name, tablename, sch)"_s,
                   TdsReply().generatedRows({{u"db"_s, TdsType::NVarChar, 258},
                                             {u"crdate"_s, TdsType::DateTime},
                                             {u"xt"_s, TdsType::NVarChar, 40},
                                             {u"xn"_s, TdsType::NVarChar, 4000},
                                             {u"parent_table"_s, TdsType::NVarChar, 128},
-                                            {u"main_text"_s, TdsType::NVarChar, 4000}},
+                                            {u"main_text"_s, TdsType::NVarChar, 4000},
+                                            {u"sch"_s, TdsType::NVarChar, 128}},
                                            kColumns, [](qint64 row) -> QVariantList {
                                                return {u"[Sales]"_s,    QVariant(),     u"Поле таблицы"_s,
-                                                       columnName(row), tableName(row), QVariant()};
+                                                       columnName(row), tableName(row), QVariant(),
+                                                       u"dbo"_s};
                                            }));
     const QList<TdsColumn> d{{u"d"_s, TdsType::NVarCharMax}};
     const TdsReply hit = TdsReply().resultSet(d, {{u"Order 1042, Order 1043, "_s}});
@@ -67,8 +70,8 @@ void script(ScriptedTdsServer &server)
                   [hit, miss](const TdsRequest &request) {
                       return request.sql.contains(u"top (4001) [Hit"_s) ? hit : miss;
                   });
-    server.answer(u"delete from tempdb..##db_search_res"_s, TdsReply().rowCount(0));
-    server.answer(u"insert ##db_search_res (db, crdate, type, name, tablename, rows, content"_s,
+    server.answer(QRegularExpression(u"^delete from #db_search_res$"_s), TdsReply().rowCount(0));
+    server.answer(u"insert #db_search_res (db, crdate, type, name, tablename, rows, content, Description, sch)"_s,
                   TdsReply().rowCount(kColumns / 100));
 }
 
@@ -109,7 +112,7 @@ double floorSeconds(ScriptedTdsServer &server, db::Connection &connection,
     int hits = 0;
     for (const search::ContentColumn &column : columns) {
         find.close();
-        find.setSql(search::QFindInTable(column.table, column.column));
+        find.setSql(search::QFindInTable(column.schema, column.table, column.column));
         if (!search::ColumnValues(find.open().value(0, 0)).isNull())
             ++hits;
     }
@@ -140,7 +143,7 @@ int main(int argc, char **argv)
 
     QList<search::ContentColumn> columns;
     for (int column = 0; column < kColumns; ++column)
-        columns.append({u"[Sales]"_s, tableName(column), columnName(column)});
+        columns.append({u"[Sales]"_s, tableName(column), columnName(column), u"dbo"_s});
 
     const int rounds = 5;
     QList<double> command, floor;
