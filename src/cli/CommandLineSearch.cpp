@@ -4,6 +4,7 @@
 #include "connection/ConnectionString.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
+#include "db/ForXmlText.h"
 #include "db/Query.h"
 #include "search/AllDatabasesSearch.h"
 #include "search/DiskFileError.h"
@@ -105,7 +106,7 @@ QList<FoundRow> searchTableContents(db::Connection &connection, const CommandLin
         [&](const search::ColumnOutcome &outcome, int done, int total) {
             if (outcome.kind == search::ColumnOutcome::Kind::Found) {
                 search::ColumnOutcome hit = outcome;
-                hit.text = search::UnescapeXmlText(hit.text);
+                hit.text = db::UnescapeForXmlPath(hit.text);
                 hits << hit;
             } else if (outcome.kind == search::ColumnOutcome::Kind::Failed) {
                 findings.incomplete = true;

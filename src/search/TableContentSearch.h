@@ -81,10 +81,6 @@ void SearchContentColumns(
     const std::function<void(const ColumnOutcome &outcome, int done, int total)> &onColumn,
     int timeoutSeconds = 0);
 
-// A found column's values as the table holds them: FOR XML PATH writes "&", "<", ">" and control
-// characters as XML escapes ("&amp;", "&#x0D;"), which are undone here. An escape that the cut of
-// the list broke off at its end stays as it is.
-QString UnescapeXmlText(const QString &text);
 
 // The line of the content pane that tells one column's outcome.
 QString ColumnOutcomeLine(const ColumnOutcome &outcome);

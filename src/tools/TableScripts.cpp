@@ -1,8 +1,8 @@
 #include "tools/TableScripts.h"
 
+#include "db/ForXmlText.h"
 #include "db/SqlText.h"
 
-#include <QRegularExpression>
 
 namespace tools {
 
@@ -81,37 +81,7 @@ QStringList SelectTableScriptLines(const QString &schema, const QString &tableNa
 
 QString DecodeScriptText(const QString &text)
 {
-    static const QRegularExpression escape(
-        u"&(?:#[xX]([0-9A-Fa-f]{1,6})|#([0-9]{1,7})|(lt|gt|amp|quot|apos));"_s);
-    QString decoded;
-    decoded.reserve(text.size());
-    qsizetype from = 0;
-    for (auto it = escape.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        decoded += QStringView(text).mid(from, match.capturedStart() - from);
-        from = match.capturedEnd();
-        char32_t code = 0;
-        if (match.hasCaptured(1))
-            code = match.captured(1).toUInt(nullptr, 16);
-        else if (match.hasCaptured(2))
-            code = match.captured(2).toUInt();
-        if (code == 13) {
-            decoded += u"\r\n"_s;
-        } else if (code != 0 && code <= 0x10FFFF) {
-            decoded += QString::fromUcs4(&code, 1);
-        } else if (!match.hasCaptured(3)) {
-            decoded += match.captured(); // not a character: kept as written
-        } else {
-            const QString name = match.captured(3);
-            decoded += name == u"lt"_s     ? u"<"_s
-                       : name == u"gt"_s   ? u">"_s
-                       : name == u"amp"_s  ? u"&"_s
-                       : name == u"quot"_s ? u"\""_s
-                                           : u"'"_s;
-        }
-    }
-    decoded += QStringView(text).mid(from);
-    return decoded;
+    return db::UnescapeForXmlPath(text, u"\r\n");
 }
 
 } // namespace tools
